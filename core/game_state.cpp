@@ -1,0 +1,18 @@
+#include "game_state.h"
+
+GameState gameState;
+EditorContext editorContext = {kKindNone, std::string(), kNoMember, 0, kNoSlot};
+
+void resetGameState()
+{
+    gameState = GameState();
+}
+
+void resetEditorContext()
+{
+    editorContext.kind = kKindNone;
+    editorContext.filePath.clear();
+    editorContext.currentMember = kNoMember;
+    editorContext.spellMember = 0;
+    editorContext.shopSlot = kNoSlot;
+}

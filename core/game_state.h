@@ -1,0 +1,158 @@
+// The edited game state: everything read from a save state, and what the
+// editor knows about the editing itself. Both records are program-wide.
+#ifndef QUILLFEN_GAME_STATE_H
+#define QUILLFEN_GAME_STATE_H
+
+#include <cstdint>
+#include <string>
+
+constexpr int kPartySize = 8;
+constexpr int kInventorySlots = 8;
+constexpr int kSpellBytes = 3;
+constexpr int kReturnFlagBytes = 5;
+constexpr int kStockFlagCount = 3;
+constexpr int kShopListBytes = 121;
+constexpr int kShopSlots = 120;
+constexpr int kHeroNameCodes = 8;
+constexpr int kCasinoValues = 13;
+constexpr int kMaxPathChars = 255;
+
+// Item number 0-127 into the item name table; an inventory byte adds
+// kEquippedBit when the item is equipped.
+using ItemCode = std::uint8_t;
+constexpr ItemCode kEmptyItem = 0x7F;
+constexpr std::uint8_t kEquippedBit = 0x80;
+
+constexpr std::uint8_t kNoMember = 255;
+constexpr std::uint8_t kNoSlot = 255;
+
+struct PartyMember {
+    std::uint8_t recordByte0;
+    std::uint32_t hp1;
+    std::uint32_t mp1;
+    std::uint8_t level;
+    std::uint8_t strength;
+    std::uint8_t agility;
+    std::uint8_t vitality;
+    std::uint8_t intelligence;
+    std::uint8_t luck;
+    std::uint8_t recordByte11;
+    std::uint32_t hp2;
+    std::uint32_t mp2;
+    std::uint32_t experience;
+    std::uint8_t items[kInventorySlots];
+    std::uint8_t spellBits[kSpellBytes];
+};
+
+struct GameState {
+    PartyMember party[kPartySize];
+    std::uint32_t gold;
+    std::uint32_t coins;
+    std::uint8_t returnFlags[kReturnFlagBytes];
+    std::uint32_t wages;
+    std::uint8_t stockFlags[kStockFlagCount];
+    std::uint8_t shopStock[kShopListBytes];
+    std::uint32_t profits;
+    std::uint8_t heroSex;
+    std::uint8_t heroName[kHeroNameCodes];
+    std::uint32_t casino[kCasinoValues];
+};
+
+enum EmulatorKind : std::uint8_t {
+    kKindNone = 0,
+    kKindNesticle = 1,
+    kKindNNNesterJ = 2,
+    kKindFCEUltra = 3,
+    kKindNestopia = 4,
+};
+
+struct EditorContext {
+    EmulatorKind kind;
+    std::string filePath;        // empty: no file loaded
+    std::uint8_t currentMember;  // 0-7, or kNoMember
+    std::uint8_t spellMember;    // 0-4
+    std::uint8_t shopSlot;       // 0-119, or kNoSlot
+};
+
+extern GameState gameState;
+extern EditorContext editorContext;
+
+// Puts both records back to their start-up values.
+void resetGameState();
+void resetEditorContext();
+
+// ---- layouts ------------------------------------------------------------
+
+// File offsets of the nine blocks; a negative offset means the block is absent.
+struct StateLayout {
+    std::int32_t party;
+    std::int32_t returnFlags;
+    std::int32_t coins;
+    std::int32_t gold;
+    std::int32_t wages;
+    std::int32_t stockFlags;
+    std::int32_t shop;
+    std::int32_t hero;
+    std::int32_t casino;
+};
+
+StateLayout layoutFor(int kind);
+
+// Block sizes in the file.
+constexpr int kMemberRecordBytes = 30;
+constexpr int kPartyBlockBytes = kPartySize * kMemberRecordBytes;
+constexpr int kReturnFlagsBlockBytes = kReturnFlagBytes;
+constexpr int kCoinsBlockBytes = 3;
+constexpr int kGoldBlockBytes = 3;
+constexpr int kWagesBlockBytes = 2;
+constexpr int kStockFlagsBlockBytes = kStockFlagCount;
+constexpr int kShopBlockBytes = kShopListBytes + 3;
+constexpr int kHeroBlockBytes = 1 + kHeroNameCodes;
+constexpr int kCasinoBlockBytes = 28;
+
+// Stored width in bytes of each casino value, in casino order.
+extern const int kCasinoWidths[kCasinoValues];
+
+// One past the last file byte any present block of the layout covers
+// (0 when every block is absent).
+std::int64_t layoutEnd(const StateLayout& layout);
+
+// ---- reading and writing ------------------------------------------------
+
+enum class StateResult {
+    Ok,
+    CannotOpen,   // missing, a directory, locked or read-only
+    TooShort,     // ends before the layout's furthest block
+    ReadFailed,   // the file could not be read to its end
+    WriteFailed,  // writing, flushing or closing failed
+};
+
+// Fills gameState from the file with the layout of `kind`. On any failure
+// gameState is left exactly as it was.
+StateResult loadState(const std::string& path, int kind);
+
+// Writes gameState into the existing file in place. Never creates or
+// lengthens a file; gameState is not changed.
+StateResult saveState(const std::string& path, int kind);
+
+// ---- hero name codes ----------------------------------------------------
+
+struct HeroNameText {
+    char chars[kHeroNameCodes + 1];  // always 8 characters and a zero
+};
+
+HeroNameText decodeHeroName(const std::uint8_t codes[kHeroNameCodes]);
+void encodeHeroName(const char* text, std::uint8_t codes[kHeroNameCodes]);
+
+// ---- shop list forms ----------------------------------------------------
+
+struct ShopList {
+    std::uint8_t bytes[kShopListBytes];
+};
+
+constexpr std::uint8_t kShopTerminator = 0xFF;
+
+ShopList openShopList(const std::uint8_t stored[kShopListBytes]);
+ShopList closeShopList(const std::uint8_t editor[kShopListBytes]);
+
+#endif

@@ -1,0 +1,30 @@
+// The editor's dialogs: one procedure per template, each with a set-up
+// routine (model to controls) and a commit routine (controls to model).
+#ifndef QUILLFEN_UI_H
+#define QUILLFEN_UI_H
+
+#include <windows.h>
+
+// Main dialog (template IDD_MAIN with menu IDR_MAIN_MENU).
+INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Party member page of the main dialog.
+void fillPageLists(HWND dialog);
+void showMember(HWND dialog);
+void storeMember(HWND dialog);
+
+// Commands of the main dialog.
+void openStateFile(HWND dialog, int kind);
+void saveStateFile(HWND dialog);
+
+// Editing dialogs, run modally over the main dialog.
+INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK returnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK heroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK act3DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK casinoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs one editing dialog from the program's own templates, owned by `owner`.
+INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure);
+
+#endif
