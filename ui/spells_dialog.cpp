@@ -1,0 +1,53 @@
+// Spells: the 24 learned-spell flags of the spell user chosen in the menu.
+#include "controls.h"
+#include "game_state.h"
+#include "resource.h"
+#include "ui.h"
+#include "vocab.h"
+
+namespace {
+
+int spellUser()
+{
+    return editorContext.spellMember < kSpellUsers ? editorContext.spellMember : 0;
+}
+
+void showSpells(HWND dialog)
+{
+    for (int i = 0; i < kSpellsPerUser; ++i)
+        SetDlgItemTextA(dialog, IDC_SPELL_FIRST + i, kSpellLabels[spellUser()][i]);
+    showFlagBoxes(dialog, IDC_SPELL_FIRST, gameState.party[spellUser()].spellBits, kSpellBytes);
+}
+
+void storeSpells(HWND dialog)
+{
+    storeFlagBoxes(dialog, IDC_SPELL_FIRST, gameState.party[spellUser()].spellBits, kSpellBytes);
+}
+
+void runSpellsCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDOK:
+        storeSpells(dialog);
+        EndDialog(dialog, IDOK);
+        break;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        showSpells(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        runSpellsCommand(dialog, LOWORD(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
