@@ -1,0 +1,67 @@
+# Sourced by the tools: a private Wine session on its own X display.
+#
+#   wine_session_start DIR   starts Xvfb on a free display and a fresh
+#                            WINEPREFIX under DIR; exports DISPLAY,
+#                            WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES
+#   wine_session_stop        ends that wineserver and that Xvfb, and
+#                            removes the prefix
+#
+# Call wine_session_stop from an EXIT trap so that nothing outlives the
+# script.
+
+WINE_SESSION_DIR=
+WINE_SESSION_XVFB_PID=
+
+wine_session_start() {
+    local base=$1 i
+    mkdir -p "$base"
+    WINE_SESSION_DIR=$(mktemp -d "$base/wine-session.XXXXXX")
+    local displayfile="$WINE_SESSION_DIR/display"
+    : >"$displayfile"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+    WINE_SESSION_XVFB_PID=$!
+    # Xvfb writes the display number and a newline once it accepts clients.
+    local display=
+    for i in $(seq 100); do
+        if IFS= read -r display <"$displayfile"; then
+            break
+        fi
+        display=
+        if ! kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null; then
+            echo "Xvfb did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    if ! [[ "$display" =~ ^[0-9]+$ ]]; then
+        echo "Xvfb gave no display number" >&2
+        return 1
+    fi
+    export DISPLAY=":$display"
+    export WINEPREFIX="$WINE_SESSION_DIR/prefix"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1 || { echo "wineserver did not start" >&2; return 1; }
+    timeout 180 wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; return 1; }
+    # Without a window manager Wine waits 2 s for every closing window to be
+    # withdrawn; unmanaged windows close at once.
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+        </dev/null >/dev/null 2>&1 || { echo "wine reg add failed" >&2; return 1; }
+}
+
+wine_session_stop() {
+    if [ -n "$WINE_SESSION_DIR" ] && [ -d "$WINE_SESSION_DIR/prefix" ]; then
+        WINEPREFIX="$WINE_SESSION_DIR/prefix" timeout 30 wineserver -k >/dev/null 2>&1 || true
+        WINEPREFIX="$WINE_SESSION_DIR/prefix" timeout 30 wineserver -w >/dev/null 2>&1 || true
+    fi
+    if [ -n "$WINE_SESSION_XVFB_PID" ]; then
+        kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        WINE_SESSION_XVFB_PID=
+    fi
+    if [ -n "$WINE_SESSION_DIR" ]; then
+        rm -rf "$WINE_SESSION_DIR"
+        WINE_SESSION_DIR=
+    fi
+}
