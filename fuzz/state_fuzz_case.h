@@ -1,0 +1,24 @@
+// One round of load, edit and save driven by arbitrary bytes, with every
+// check on the outcome. The fuzz target and the regression test share it.
+//
+// Input: byte 0 picks the kind (0-4, or one without a layout), byte 1 the
+// file's shape (bit 0 clear: the file is the rest of the input as it is;
+// set: the rest is cut or padded to the layout's length plus (byte 1 >> 1)
+// - 64), bytes 2-3 seed the edits and the padding, the rest is the file.
+#ifndef QUILLFEN_STATE_FUZZ_CASE_H
+#define QUILLFEN_STATE_FUZZ_CASE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs the input through loadState and saveState on a file at
+// `scratchPath` (created and removed here). Returns "" when everything held,
+// else what went wrong.
+std::string checkStateInput(const std::uint8_t* data, std::size_t size, const std::string& scratchPath);
+
+// A few inputs for every kind: exact, short and long files, generated states.
+std::vector<std::vector<std::uint8_t>> stateSeedInputs();
+
+#endif
