@@ -47,7 +47,16 @@ long openHandleCount()
 {
 #ifdef _WIN32
     DWORD count = 0;
-    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<long>(count) : -1;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
+        return static_cast<long>(count);
+    // Wine counts nothing here, but gives out the lowest free handle slot,
+    // so the slot of a fresh handle rises as handles are left open.
+    HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!probe)
+        return -1;
+    long slot = static_cast<long>(reinterpret_cast<std::uintptr_t>(probe) / 4);
+    CloseHandle(probe);
+    return slot;
 #else
     std::error_code error;
     long count = 0;
@@ -102,7 +111,27 @@ FailingWrites::FailingWrites(const std::string& path, std::int64_t offset) : off
     if (h == INVALID_HANDLE_VALUE)
         return;
     handle_ = h;
-    armed_ = LockFile(h, static_cast<DWORD>(offset), static_cast<DWORD>(offset >> 32), 0xFFFFFFFF, 0x7FFFFFFF);
+    if (!LockFile(h, static_cast<DWORD>(offset), static_cast<DWORD>(offset >> 32), 0xFFFFFFFF, 0x7FFFFFFF))
+        return;
+    // Some hosts (Wine) take the lock but let other handles through; then
+    // it makes nothing fail.
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool enforced = false;
+    if (other != INVALID_HANDLE_VALUE) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        char byte;
+        DWORD read = 0;
+        enforced = !ReadFile(other, &byte, 1, &read, &at) && GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(other);
+    }
+    armed_ = true;
+    if (!enforced) {
+        UnlockFile(h, static_cast<DWORD>(offset), static_cast<DWORD>(offset >> 32), 0xFFFFFFFF, 0x7FFFFFFF);
+        armed_ = false;
+    }
 #elif defined(__linux__)
     (void)path;
     // Writes at or past the file size limit fail with EFBIG even inside the

@@ -20,7 +20,8 @@ private:
     std::string path_;
 };
 
-// Open file descriptors or handles of this process; -1 when unknown.
+// Open file descriptors or handles of this process (under Wine, which does
+// not count them, the slot of a fresh handle); -1 when unknown.
 long openHandleCount();
 
 // Resident memory of this process in bytes; -1 when unknown.

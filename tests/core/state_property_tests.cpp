@@ -10,6 +10,20 @@
 #include <chrono>
 #include <random>
 
+// AddressSanitizer holds freed memory back for a while, so resident memory
+// says nothing there; its leak check at exit stands in for the bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryMeansSomething = false;
+#else
+constexpr bool kResidentMemoryMeansSomething = true;
+#endif
+#else
+constexpr bool kResidentMemoryMeansSomething = true;
+#endif
+
 namespace {
 
 Bytes randomBytes(std::size_t length, std::mt19937& random)
@@ -68,11 +82,7 @@ TEST(StateProperty, SaveChangesExactlyTheEditedStoredBytes)
     }
 }
 
-#ifdef _WIN32
-constexpr int kStressCycles = 10000;
-#else
-constexpr int kStressCycles = 10000;
-#endif
+constexpr int kStressCycles = 10000;  // about 3 s natively, 16 s under Wine
 
 // Many load-edit-save cycles through the core on one file of each kind end
 // with exactly the bytes the model gives, the same length, and no growth in
@@ -117,7 +127,7 @@ TEST(StateProperty, ManyCyclesKeepTheFileExactAndLeakNothing)
     if (handlesBefore >= 0 && handlesAfter >= 0) {
         EXPECT_LE(handlesAfter, handlesBefore + 2) << "open handles grew over the cycles";
     }
-    if (residentBefore >= 0 && residentAfter >= 0) {
+    if (kResidentMemoryMeansSomething && residentBefore >= 0 && residentAfter >= 0) {
         EXPECT_LT(residentAfter - residentBefore, 16LL << 20) << "resident memory grew over the cycles";
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
