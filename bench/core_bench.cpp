@@ -1,0 +1,139 @@
+// loadState + saveState of a sample state of each emulator kind, against a
+// floor that moves the same nine blocks with pread and pwrite on one file
+// descriptor kept open for the whole run. At the end one line per kind:
+//   core <kind> <loadSave ns> <floor ns> <ratio>
+#include "game_state.h"
+#include "state_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Block {
+    std::int32_t offset;
+    int bytes;
+};
+
+// The nine blocks in the order saveState writes them; the floor reads them
+// in the same order too, which costs it nothing.
+std::vector<Block> blocksOf(int kind)
+{
+    StateLayout l = layoutFor(kind);
+    return {{l.party, kPartyBlockBytes},     {l.coins, kCoinsBlockBytes},   {l.gold, kGoldBlockBytes},
+            {l.wages, kWagesBlockBytes},     {l.stockFlags, kStockFlagsBlockBytes},
+            {l.shop, kShopBlockBytes},       {l.casino, kCasinoBlockBytes}, {l.hero, kHeroBlockBytes},
+            {l.returnFlags, kReturnFlagsBlockBytes}};
+}
+
+std::string folder;
+
+std::string samplePath(int kind)
+{
+    std::string path = folder + "/" + kindName(kind) + ".state";
+    if (!writeFile(path, makeSampleStateBytes(kind))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    return path;
+}
+
+void loadSave(benchmark::State& state, int kind)
+{
+    std::string path = samplePath(kind);
+    for (auto _ : state) {
+        if (loadState(path, kind) != StateResult::Ok || saveState(path, kind) != StateResult::Ok) {
+            state.SkipWithError("loadState or saveState failed");
+            break;
+        }
+        benchmark::DoNotOptimize(gameState);
+    }
+}
+
+void floorPreadPwrite(benchmark::State& state, int kind)
+{
+    std::string path = samplePath(kind);
+    std::vector<Block> blocks = blocksOf(kind);
+    std::uint8_t buffers[9][kPartyBlockBytes];
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the sample");
+        return;
+    }
+    for (auto _ : state) {
+        bool ok = true;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            ok &= pread(fd, buffers[i], blocks[i].bytes, blocks[i].offset) == blocks[i].bytes;
+        benchmark::DoNotOptimize(buffers);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            ok &= pwrite(fd, buffers[i], blocks[i].bytes, blocks[i].offset) == blocks[i].bytes;
+        if (!ok) {
+            state.SkipWithError("pread or pwrite failed");
+            break;
+        }
+    }
+    close(fd);
+}
+
+// Passes everything on to the console and keeps the median of each
+// benchmark (or its single run) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration))
+                ns[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> ns;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/quillfen-bench.XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    folder = made;
+
+    for (int kind : kAllKinds) {
+        std::string name = kindName(kind);
+        benchmark::RegisterBenchmark(("loadSave/" + name).c_str(), loadSave, kind)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorPreadPwrite, kind)
+            ->Unit(benchmark::kNanosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+
+    for (int kind : kAllKinds) {
+        std::string name = kindName(kind);
+        auto a = reporter.ns.find("loadSave/" + name);
+        auto b = reporter.ns.find("floor/" + name);
+        if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
+            std::printf("core %s %.0f %.0f %.2f\n", name.c_str(), a->second, b->second, a->second / b->second);
+    }
+    for (int kind : kAllKinds)
+        std::remove((folder + "/" + kindName(kind) + ".state").c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
