@@ -44,6 +44,20 @@ std::uint8_t padded(int delta)
     return static_cast<std::uint8_t>(((delta + 64) << 1) | 1);
 }
 
+// The file positions of the blocks' bytes, block after block in reading
+// order.
+std::vector<std::size_t> blockPositions(int kind)
+{
+    std::vector<std::size_t> positions;
+    for (int b = 0; b < model::kBlockCount; ++b) {
+        std::int32_t at = model::blockOffset(kind, model::Block(b));
+        if (at >= 0)
+            for (int i = 0; i < model::blockBytes(model::Block(b)); ++i)
+                positions.push_back(static_cast<std::size_t>(at + i));
+    }
+    return positions;
+}
+
 }  // namespace
 
 std::string checkStateInput(const std::uint8_t* data, std::size_t size, const std::string& scratchPath)
@@ -58,15 +72,18 @@ std::string checkStateInput(const std::uint8_t* data, std::size_t size, const st
     std::mt19937 random(header[2] | (header[3] << 8));
     std::int64_t end = model::layoutLength(kind);
 
-    model::Bytes original(rest, rest + restSize);
+    model::Bytes original;
     if (header[1] & 1) {
         std::int64_t length = end + (header[1] >> 1) - 64;
-        if (length < 0)
-            length = 0;
-        std::size_t from = original.size();
-        original.resize(static_cast<std::size_t>(length));
-        for (std::size_t i = from; i < original.size(); ++i)
-            original[i] = static_cast<std::uint8_t>(random());
+        original.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+        for (auto& b : original)
+            b = static_cast<std::uint8_t>(random());
+        std::size_t next = 0;
+        for (std::size_t at : blockPositions(kind))
+            if (next < restSize && at < original.size())
+                original[at] = rest[next++];
+    } else {
+        original.assign(rest, rest + restSize);
     }
     bool holdsLayout = static_cast<std::int64_t>(original.size()) >= end;
 
@@ -138,6 +155,11 @@ std::vector<std::vector<std::uint8_t>> stateSeedInputs()
         seeds.push_back(input(choice, padded(0), seed, {}));
         seeds.push_back(input(choice, padded(-1), seed, {}));
         seeds.push_back(input(choice, padded(9), seed, {0x0B, 0x04, 0xFF}));
+        Bytes sample = makeSampleStateBytes(kind);
+        Bytes blocks;
+        for (std::size_t at : blockPositions(kind))
+            blocks.push_back(sample[at]);
+        seeds.push_back(input(choice, padded(0), seed, blocks));
         seeds.push_back(input(choice, 0, seed, makeSampleStateBytes(kind)));
         seeds.push_back(input(choice, 0, seed, makeStateBytes(kind, 99)));
     }

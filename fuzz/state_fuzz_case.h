@@ -2,9 +2,11 @@
 // check on the outcome. The fuzz target and the regression test share it.
 //
 // Input: byte 0 picks the kind (0-4, or one without a layout), byte 1 the
-// file's shape (bit 0 clear: the file is the rest of the input as it is;
-// set: the rest is cut or padded to the layout's length plus (byte 1 >> 1)
-// - 64), bytes 2-3 seed the edits and the padding, the rest is the file.
+// file's shape, bytes 2-3 seed the edits and the filler bytes. Byte 1 with
+// bit 0 clear: the file is the rest of the input as it is. With bit 0 set:
+// the file is (byte 1 >> 1) - 64 bytes longer than the layout, filler
+// bytes, and the rest of the input is laid into the layout's blocks one
+// after another in reading order (party first), as far as it goes.
 #ifndef QUILLFEN_STATE_FUZZ_CASE_H
 #define QUILLFEN_STATE_FUZZ_CASE_H
 
