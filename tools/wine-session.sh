@@ -43,7 +43,11 @@ wine_session_start() {
     export WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1 || { echo "wineserver did not start" >&2; return 1; }
-    timeout 180 wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; return 1; }
+    # The first Wine program in a new prefix runs "wineboot --init" by itself;
+    # an explicit "wineboot -i" on top of it starts a second services.exe, and
+    # the two leave RpcSs failing (10 s stalls at every cold start). So the
+    # prefix is initialised once, by the loader, and "-u" only waits for it.
+    timeout 180 wineboot -u </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; return 1; }
     # Without a window manager Wine waits 2 s for every closing window to be
     # withdrawn; unmanaged windows close at once.
     timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \

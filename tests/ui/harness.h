@@ -1,0 +1,123 @@
+// Drives the editor's dialogs inside the test process: the main dialog made
+// modeless (driven synchronously with SendMessage) or run modally as the
+// program runs it, and a script of answers for the modal windows the code
+// opens (open-file dialog, message boxes, editing dialogs). Every wait has a
+// time bound; a window that stays open is closed and the test fails.
+#ifndef QUILLFEN_UI_HARNESS_H
+#define QUILLFEN_UI_HARNESS_H
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// ---- windows that the code opens ----------------------------------------
+
+enum class Icon { None, Warning, Other };
+
+// What a modal window showed when it came up.
+struct SeenWindow {
+    std::string caption;
+    std::string text;                    // message box text (control 0xFFFF)
+    Icon icon = Icon::None;              // message box icon
+    HWND owner = nullptr;
+    std::vector<std::string> fileTypes;  // open-file dialog: its file-type list
+    int fileType = -1;                   // ... and the entry selected there
+};
+
+// How to answer the next modal window.
+struct Reply {
+    enum Kind { Ok, Cancel, ChooseFile, Custom } kind = Ok;
+    std::string path;                    // ChooseFile: typed into the file-name box
+    std::function<void(HWND)> action;    // Custom: does whatever closes the window
+};
+
+Reply ok();
+Reply cancel();
+Reply chooseFile(const std::string& path);
+Reply custom(std::function<void(HWND)> action);
+
+// Script of replies, answered in order as modal windows of this thread come
+// up. A window beyond the script is cancelled and recorded as unexpected.
+void expect(const Reply& reply);
+const std::vector<SeenWindow>& seen();
+// Fails the current test for replies left unused and unexpected windows,
+// then clears the script.
+void checkScriptDone();
+
+// What the code last passed to GetOpenFileNameA, copied at the call.
+struct OpenRequest {
+    bool called = false;
+    DWORD structSize = 0;
+    HWND owner = nullptr;
+    std::vector<std::string> filter;  // description, pattern, description, ...
+    DWORD filterIndex = 0;
+    std::string prefilled;            // the file buffer when the dialog opened
+    DWORD maxFile = 0;
+    std::string title;
+    DWORD flags = 0;
+    bool initialDir = false, defaultExt = false, customFilter = false;
+};
+const OpenRequest& lastOpenRequest();
+
+// ---- the main dialog ----------------------------------------------------
+
+// Starts the tick that answers modal windows; call once per test.
+void begin();
+// Stops it and checks the script (checkScriptDone).
+void end();
+
+// The main dialog created modeless from the program's template.
+HWND createMainDialog();
+
+// Runs the main dialog modally with DialogBoxParamA, as the program does;
+// `drive` is called once from inside its modal loop when it is up. Returns
+// the dialog's result, or -1 when it had to be ended after `seconds`.
+INT_PTR runMainDialog(const std::function<void(HWND)>& drive, int seconds = 10);
+
+// Sends a menu command or a button command to `dialog`.
+void command(HWND dialog, int id, int notification = 0);
+// Selects entry `index` of drop-down list `id` and notifies the dialog as a
+// user's choice does (CBN_SELCHANGE).
+void choose(HWND dialog, int id, int index);
+
+std::string itemText(HWND dialog, int id);
+void setItemText(HWND dialog, int id, const std::string& text);
+int selection(HWND dialog, int id);
+bool checked(HWND dialog, int id);
+void setChecked(HWND dialog, int id, bool on);
+std::vector<std::string> listEntries(HWND dialog, int id);
+
+// ---- files ----------------------------------------------------------------
+
+// A fresh directory for this test process, removed at exit.
+std::string tempDir();
+// A path in tempDir() with a name unique to this run.
+std::string tempPath(const std::string& stem);
+
+// Holds a file open with no sharing, as another program may: nothing else
+// can open it until the lock goes.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+// The menu command that opens a state of `kind`.
+int openCommand(int kind);
+
+}  // namespace harness
+
+#endif
