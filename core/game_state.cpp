@@ -1,7 +1,7 @@
 #include "game_state.h"
 
 GameState gameState;
-EditorContext editorContext = {kKindNone, std::string(), kNoMember, 0, kNoSlot};
+EditorContext editorContext = {kKindNone, {}, kNoMember, 0, kNoSlot};
 
 void resetGameState()
 {
@@ -11,7 +11,7 @@ void resetGameState()
 void resetEditorContext()
 {
     editorContext.kind = kKindNone;
-    editorContext.filePath.clear();
+    editorContext.filePath[0] = '\0';
     editorContext.currentMember = kNoMember;
     editorContext.spellMember = 0;
     editorContext.shopSlot = kNoSlot;

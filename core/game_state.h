@@ -4,7 +4,6 @@
 #define QUILLFEN_GAME_STATE_H
 
 #include <cstdint>
-#include <string>
 
 constexpr int kPartySize = 8;
 constexpr int kInventorySlots = 8;
@@ -68,7 +67,7 @@ enum EmulatorKind : std::uint8_t {
 
 struct EditorContext {
     EmulatorKind kind;
-    std::string filePath;        // empty: no file loaded
+    char filePath[kMaxPathChars + 1];  // empty: no file loaded
     std::uint8_t currentMember;  // 0-7, or kNoMember
     std::uint8_t spellMember;    // 0-4
     std::uint8_t shopSlot;       // 0-119, or kNoSlot
@@ -129,11 +128,11 @@ enum class StateResult {
 
 // Fills gameState from the file with the layout of `kind`. On any failure
 // gameState is left exactly as it was.
-StateResult loadState(const std::string& path, int kind);
+StateResult loadState(const char* path, int kind);
 
 // Writes gameState into the existing file in place. Never creates or
 // lengthens a file; gameState is not changed.
-StateResult saveState(const std::string& path, int kind);
+StateResult saveState(const char* path, int kind);
 
 // ---- hero name codes ----------------------------------------------------
 

@@ -2,8 +2,7 @@
 #include "game_state.h"
 #include "le_bytes.h"
 
-#include <fstream>
-#include <ios>
+#include <cstdio>
 
 namespace {
 
@@ -168,75 +167,107 @@ const BlockCodec* const kLoadOrder[] = {&kParty, &kReturnFlags, &kCoins, &kGold,
 const BlockCodec* const kSaveOrder[] = {&kParty, &kCoins, &kGold, &kWages, &kStockFlags,
                                         &kShop, &kCasino, &kHero, &kReturnFlags};
 
-// Opens an existing file for reading and writing without truncating it,
-// as fopen's "rb+" does.
-bool openForUpdate(std::fstream& file, const std::string& path)
+// The first file byte any present block of the layout covers.
+std::int64_t layoutStart(const StateLayout& layout)
 {
-    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    return file.is_open();
-}
-
-bool holdsLayout(std::fstream& file, const StateLayout& layout)
-{
-    file.seekg(0, std::ios::end);
-    std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    return file.good() && length >= layoutEnd(layout);
-}
-
-}  // namespace
-
-StateResult loadState(const std::string& path, int kind)
-{
-    StateLayout layout = layoutFor(kind);
-    std::fstream file;
-    if (!openForUpdate(file, path))
-        return StateResult::CannotOpen;
-    if (!holdsLayout(file, layout))
-        return StateResult::TooShort;
-
-    // Read into a copy, so that a failure leaves the edited state untouched.
-    GameState loaded = gameState;
-    std::uint8_t buffer[kLargestBlockBytes];
+    std::int64_t start = -1;
     for (const BlockCodec* block : kLoadOrder) {
         std::int32_t offset = layout.*(block->offset);
-        if (offset < 0)
-            continue;
-        file.seekg(offset, std::ios::beg);
-        file.read(reinterpret_cast<char*>(buffer), block->size);
-        if (!file || file.gcount() != block->size)
-            return StateResult::ReadFailed;
-        block->decode(buffer, loaded);
+        if (offset >= 0 && (start < 0 || offset < start))
+            start = offset;
     }
-    file.close();
-    gameState = loaded;
+    return start;
+}
+
+// Whether the file reaches the end of the layout's furthest block.
+StateResult checkLength(std::FILE* file, const StateLayout& layout)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return StateResult::ReadFailed;
+    long length = std::ftell(file);
+    if (length < 0)
+        return StateResult::ReadFailed;
+    return length < layoutEnd(layout) ? StateResult::TooShort : StateResult::Ok;
+}
+
+// Room for the part of a file that a layout covers (NNNesterJ's, from the
+// wages to the stock flags, is the widest at 13,413 bytes).
+std::uint8_t covered[16 * 1024];
+
+// Reads the part of the file that the layout covers in one go, then
+// decodes every present block from it, in the load order.
+StateResult readBlocks(std::FILE* file, const StateLayout& layout, GameState& loaded)
+{
+    std::int64_t start = layoutStart(layout);
+    if (start < 0)
+        return StateResult::Ok;
+    std::size_t size = static_cast<std::size_t>(layoutEnd(layout) - start);
+    if (size > sizeof covered)
+        return StateResult::ReadFailed;
+    if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0 || std::fread(covered, 1, size, file) != size)
+        return StateResult::ReadFailed;
+    for (const BlockCodec* block : kLoadOrder) {
+        std::int32_t offset = layout.*(block->offset);
+        if (offset >= 0)
+            block->decode(covered + (offset - start), loaded);
+    }
     return StateResult::Ok;
 }
 
-StateResult saveState(const std::string& path, int kind)
+StateResult writeBlocks(std::FILE* file, const StateLayout& layout)
 {
-    StateLayout layout = layoutFor(kind);
-    std::fstream file;
-    if (!openForUpdate(file, path))
-        return StateResult::CannotOpen;
-    if (!holdsLayout(file, layout))
-        return StateResult::TooShort;
-
     std::uint8_t buffer[kLargestBlockBytes];
     for (const BlockCodec* block : kSaveOrder) {
         std::int32_t offset = layout.*(block->offset);
         if (offset < 0)
             continue;
         block->encode(gameState, buffer);
-        file.seekp(offset, std::ios::beg);
-        for (int i = 0; i < block->size; ++i)
-            file.put(static_cast<char>(buffer[i]));
-        if (!file)
+        if (std::fseek(file, offset, SEEK_SET) != 0 ||
+            std::fwrite(buffer, 1, static_cast<std::size_t>(block->size), file) !=
+                static_cast<std::size_t>(block->size))
             return StateResult::WriteFailed;
     }
-    file.flush();
+    return std::fflush(file) == 0 ? StateResult::Ok : StateResult::WriteFailed;
+}
+
+// Opens an existing file for reading and writing, keeping its length and
+// contents: it is never created or truncated.
+std::FILE* openForUpdate(const char* path)
+{
+    return std::fopen(path, "rb+");
+}
+
+}  // namespace
+
+StateResult loadState(const char* path, int kind)
+{
+    StateLayout layout = layoutFor(kind);
+    std::FILE* file = openForUpdate(path);
     if (!file)
-        return StateResult::WriteFailed;
-    file.close();
-    return file.fail() ? StateResult::WriteFailed : StateResult::Ok;
+        return StateResult::CannotOpen;
+
+    // Read into a copy, so that a failure leaves the edited state untouched.
+    GameState loaded = gameState;
+    StateResult result = checkLength(file, layout);
+    if (result == StateResult::Ok)
+        result = readBlocks(file, layout, loaded);
+    std::fclose(file);
+    if (result == StateResult::Ok)
+        gameState = loaded;
+    return result;
+}
+
+StateResult saveState(const char* path, int kind)
+{
+    StateLayout layout = layoutFor(kind);
+    std::FILE* file = openForUpdate(path);
+    if (!file)
+        return StateResult::CannotOpen;
+
+    StateResult result = checkLength(file, layout);
+    if (result == StateResult::Ok)
+        result = writeBlocks(file, layout);
+    if (std::fclose(file) != 0 && result == StateResult::Ok)
+        result = StateResult::WriteFailed;
+    return result;
 }

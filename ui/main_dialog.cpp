@@ -7,7 +7,6 @@
 #include <commdlg.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -35,7 +34,7 @@ const char* filterFor(int kind)
 }
 
 // Tells which file failed and why, in plain words.
-void showStateFailure(HWND dialog, const std::string& path, StateResult result)
+void showStateFailure(HWND dialog, const char* path, StateResult result)
 {
     const char* why = "";
     switch (result) {
@@ -56,8 +55,9 @@ void showStateFailure(HWND dialog, const std::string& path, StateResult result)
     case StateResult::Ok:
         break;
     }
-    std::string text = path + "\n\n" + why;
-    MessageBoxA(dialog, text.c_str(), "Error", MB_OK | MB_ICONWARNING);
+    char text[kMaxPathChars + 512];
+    wsprintfA(text, "%s\n\n%s", path, why);
+    MessageBoxA(dialog, text, "Error", MB_OK | MB_ICONWARNING);
 }
 
 void chooseMember(HWND dialog)
@@ -117,8 +117,8 @@ BOOL initMainDialog(HWND dialog)
 
 void openStateFile(HWND dialog, int kind)
 {
-    char path[kMaxPathChars + 1] = {};
-    std::strncpy(path, editorContext.filePath.c_str(), kMaxPathChars);
+    char path[sizeof editorContext.filePath];
+    std::memcpy(path, editorContext.filePath, sizeof path);
 
     OPENFILENAMEA request = {};
     request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -140,7 +140,7 @@ void openStateFile(HWND dialog, int kind)
         return;
     }
     editorContext.kind = static_cast<EmulatorKind>(kind);
-    editorContext.filePath = path;
+    std::memcpy(editorContext.filePath, path, sizeof path);
     editorContext.currentMember = 0;
     showMember(dialog);
 }
@@ -148,7 +148,7 @@ void openStateFile(HWND dialog, int kind)
 void saveStateFile(HWND dialog)
 {
     storeMember(dialog);
-    if (editorContext.filePath.empty()) {
+    if (editorContext.filePath[0] == '\0') {
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
     }

@@ -3,6 +3,8 @@
 #ifndef QUILLFEN_STATE_FIXTURE_H
 #define QUILLFEN_STATE_FIXTURE_H
 
+#include "game_state.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ Bytes makeStateBytes(int kind, std::uint32_t seed);
 Bytes makeSampleStateBytes(int kind);
 
 bool writeFile(const std::string& path, const Bytes& bytes);
+
+// The core takes plain C paths; tests mostly hold theirs as std::string.
+inline StateResult loadState(const std::string& path, int kind) { return loadState(path.c_str(), kind); }
+inline StateResult saveState(const std::string& path, int kind) { return saveState(path.c_str(), kind); }
 Bytes readFile(const std::string& path);
 
 // Name of the kind as the menu gives it, for test names and messages.

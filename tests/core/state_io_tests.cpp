@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -368,13 +370,13 @@ TEST(GameStateRecords, ResetGivesTheStartValues)
         ASSERT_EQ(f.get(gameState, f.index), 0u) << f.name;
 
     editorContext.kind = kKindNestopia;
-    editorContext.filePath = "x.state";
+    std::strcpy(editorContext.filePath, "x.state");
     editorContext.currentMember = 3;
     editorContext.spellMember = 4;
     editorContext.shopSlot = 7;
     resetEditorContext();
     EXPECT_EQ(editorContext.kind, kKindNone);
-    EXPECT_TRUE(editorContext.filePath.empty());
+    EXPECT_STREQ(editorContext.filePath, "");
     EXPECT_EQ(editorContext.currentMember, 255);
     EXPECT_EQ(editorContext.spellMember, 0);
     EXPECT_EQ(editorContext.shopSlot, 255);

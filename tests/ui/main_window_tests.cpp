@@ -77,7 +77,7 @@ bool sameGameState(const GameState& a, const GameState& b)
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
-    EXPECT_EQ(editorContext.filePath, before.filePath);
+    EXPECT_STREQ(editorContext.filePath, before.filePath);
     EXPECT_EQ(editorContext.currentMember, before.currentMember);
     EXPECT_EQ(editorContext.spellMember, before.spellMember);
     EXPECT_EQ(editorContext.shopSlot, before.shopSlot);
@@ -149,7 +149,7 @@ TEST_F(MainWindow, SaveIsRefusedUntilAFileIsLoaded)
     expectMessage(seen()[3], dialog, "Error", "No file loaded yet", Icon::Warning);
     EXPECT_TRUE(sameGameState(gameState, zero));
     EXPECT_EQ(editorContext.kind, kKindNone);
-    EXPECT_EQ(editorContext.filePath, "");
+    EXPECT_STREQ(editorContext.filePath, "");
 }
 
 TEST_F(MainWindow, ChoosingAMemberBeforeAnyLoadStoresNothing)
