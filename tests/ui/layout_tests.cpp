@@ -5,6 +5,7 @@
 
 #include "resource.h"
 #include "ui.h"
+#include "vocab.h"
 
 #include <gtest/gtest.h>
 
@@ -99,11 +100,169 @@ std::vector<int> mainTabOrder()
     return order;
 }
 
+// The spells dialog as it opens for member 0: the titles are that member's.
+std::vector<Control> spellsControls()
+{
+    std::vector<Control> c = {
+        {IDOK, Kind::DefaultButton, "OK", 241, 23, 37, 14},
+        {IDCANCEL, Kind::Button, "Cancel", 241, 39, 37, 14},
+        {-1, Kind::GroupBox, "Battle Spells", 7, 7, 152, 154},
+        {-1, Kind::GroupBox, "Command Spells", 162, 7, 77, 154},
+    };
+    const int battleY[8] = {20, 36, 54, 70, 87, 105, 121, 138};
+    const int commandY[8] = {18, 35, 52, 69, 86, 103, 120, 137};
+    for (int k = 0; k < 8; ++k) {
+        c.push_back({IDC_SPELL_FIRST + k, Kind::CheckBox, kSpellLabels[0][k], 23, battleY[k], 59, 10});
+        c.push_back({IDC_SPELL_FIRST + 8 + k, Kind::CheckBox, kSpellLabels[0][8 + k], 93, battleY[k], 57, 10});
+        c.push_back({IDC_SPELL_FIRST + 16 + k, Kind::CheckBox, kSpellLabels[0][16 + k], 177, commandY[k], 56, 10});
+    }
+    return c;
+}
+
+std::vector<int> spellsTabOrder()
+{
+    std::vector<int> order = {IDOK, IDCANCEL};
+    for (int i = 16; i < 24; ++i)
+        order.push_back(IDC_SPELL_FIRST + i);
+    for (int i = 0; i < 16; ++i)
+        order.push_back(IDC_SPELL_FIRST + i);
+    return order;
+}
+
+std::vector<Control> returnControls()
+{
+    struct Box {
+        const char* title;
+        int cx;
+    };
+    const Box boxes[5][8] = {
+        {{"Burland", 45}, {"Izmit", 45}, {"Santeem", 45}, {"Tempe", 45},
+         {"Frenor", 45}, {"Bazaar", 45}, {"Lakanaba", 45}, {"Bonmalmo", 45}},
+        {{"Endor", 45}, {"Monbaraba", 52}, {"Kievs", 33}, {"Keeleon", 42},
+         {"Haville", 37}, {"Aktempto", 46}, {"(bug)", 32}, {"Branca", 39}},
+        {{"Endor", 35}, {"Bonmalmo", 49}, {"Aneaux", 40}, {"Konenber", 47},
+         {"Mintos", 37}, {"Soretta", 39}, {"Keeleon", 42}, {"Haville", 37}},
+        {{"Monbaraba", 52}, {"Santeem", 44}, {"Tempe", 38}, {"Stancia", 40},
+         {"Burland", 40}, {"Izmit", 30}, {"Gardenbur", 49}, {"Rosaville", 45}},
+        {{"Riverton", 43}, {"Dire Palace", 53}, {"Aktempto", 46}, {"Gottside", 42},
+         {"Zenithia", 41}, {"Last Refuge", 55}, {"Infsnip (bug)", 55}, {"Slime (bug)", 51}},
+    };
+    const int columnX[5] = {7, 76, 145, 204, 280};
+    std::vector<Control> c = {
+        {IDOK, Kind::DefaultButton, "OK", 341, 7, 50, 14},
+        {IDCANCEL, Kind::Button, "Cancel", 341, 24, 50, 14},
+    };
+    for (int b = 0; b < 5; ++b)
+        for (int k = 0; k < 8; ++k)
+            c.push_back({IDC_RETURN_FIRST + 8 * b + k, Kind::CheckBox, boxes[b][k].title, columnX[b], 7 + 12 * k,
+                         boxes[b][k].cx, 10});
+    return c;
+}
+
+std::vector<int> returnTabOrder()
+{
+    std::vector<int> order = {IDOK, IDCANCEL};
+    for (int id = IDC_RETURN_FIRST; id < IDC_RETURN_FIRST + 40; ++id)
+        order.push_back(id);
+    return order;
+}
+
+std::vector<Control> heroControls()
+{
+    return {
+        {IDOK, Kind::DefaultButton, "OK", 87, 7, 38, 14},
+        {IDCANCEL, Kind::Button, "Cancel", 87, 25, 38, 14},
+        {-1, Kind::Label, "Name", 17, 15, 20, 8},
+        {IDC_HERO_NAME, Kind::Edit, nullptr, 37, 14, 48, 12},
+        {IDC_MALE, Kind::RadioButton, "Male", 13, 28, 31, 10},
+        {IDC_FEMALE, Kind::RadioButton, "Female", 48, 28, 39, 10},
+    };
+}
+
+std::vector<Control> act3Controls()
+{
+    return {
+        {-1, Kind::GroupBox, "Working For The Man", 7, 7, 109, 72},
+        {-1, Kind::Label, "Wages", 14, 23, 24, 8},
+        {IDC_WAGES, Kind::Edit, nullptr, 66, 23, 40, 14},
+        {-1, Kind::Label, "Boomerang", 14, 41, 37, 8},
+        {IDC_STOCK_BOOMERANG, Kind::CheckBox, "In Stock", 66, 39, 43, 10},
+        {-1, Kind::Label, "Chain Sickle", 14, 54, 40, 8},
+        {IDC_STOCK_SICKLE, Kind::CheckBox, "In Stock", 66, 52, 43, 10},
+        {-1, Kind::Label, "Sword of Malice", 14, 66, 52, 8},
+        {IDC_STOCK_MALICE, Kind::CheckBox, "In Stock", 66, 67, 43, 10},
+        {-1, Kind::GroupBox, "Neta", 118, 7, 124, 72},
+        {-1, Kind::Label, "Profits", 123, 18, 20, 8},
+        {IDC_PROFITS, Kind::Edit, nullptr, 145, 14, 40, 14},
+        {-1, Kind::Label, "Items In Stock", 157, 31, 46, 8},
+        {-1, Kind::Label, "Slot", 125, 43, 13, 8},
+        {IDC_SHOP_SLOT, Kind::DropDownList, nullptr, 145, 42, 48, 99},
+        {-1, Kind::Label, "Item", 125, 59, 14, 8},
+        {IDC_SHOP_ITEM, Kind::DropDownList, nullptr, 145, 58, 90, 108},
+        {IDOK, Kind::DefaultButton, "OK", 161, 81, 25, 14},
+        {IDCANCEL, Kind::Button, "Cancel", 192, 81, 50, 14},
+    };
+}
+
+std::vector<Control> casinoControls()
+{
+    struct Row {
+        const char* label;
+        int labelX, labelY, labelCx, editX, editY;
+    };
+    const Row rows[13] = {
+        {"Royal Flush", 15, 16, 48, 67, 15},
+        {"5 of a Kind", 15, 29, 48, 67, 28},
+        {"Straight Flush", 15, 42, 48, 67, 41},
+        {"4 of a Kind", 15, 55, 48, 67, 54},
+        {"Full House", 15, 68, 48, 67, 67},
+        {"Flush", 15, 81, 48, 67, 80},
+        {"Straight", 15, 94, 48, 67, 93},
+        {"3 of a kind", 15, 107, 48, 67, 106},
+        {"2 Pairs", 15, 120, 48, 67, 119},
+        {"Top Score of Double Up", 117, 16, 80, 205, 16},
+        {"Top Takes of Double Up", 117, 29, 80, 205, 29},
+        {"Total Bets", 117, 42, 48, 205, 42},
+        {"Total Takes", 117, 55, 48, 205, 55},
+    };
+    std::vector<Control> c = {
+        {IDOK, Kind::DefaultButton, "OK", 207, 113, 50, 14},
+        {IDCANCEL, Kind::Button, "Cancel", 153, 114, 50, 14},
+    };
+    for (int i = 0; i < 13; ++i) {
+        c.push_back({-1, Kind::Label, rows[i].label, rows[i].labelX, rows[i].labelY, rows[i].labelCx, 10});
+        c.push_back({IDC_CASINO_FIRST + i, Kind::Edit, nullptr, rows[i].editX, rows[i].editY, 40, 12});
+    }
+    return c;
+}
+
+std::vector<int> casinoTabOrder()
+{
+    std::vector<int> order = {IDOK, IDCANCEL};
+    for (int id = IDC_CASINO_FIRST; id < IDC_CASINO_FIRST + 13; ++id)
+        order.push_back(id);
+    return order;
+}
+
 std::vector<DialogLayout> layouts()
 {
     return {
         {"Main", IDD_MAIN, mainDialogProc, "Quillfen Savestate Editor", 286, 194, true, "MS Sans Serif", 8,
          mainControls(), mainTabOrder()},
+        {"Spells", IDD_SPELLS, spellsDialogProc, "Spells", 285, 169, false, "MS Sans Serif", 8, spellsControls(),
+         spellsTabOrder()},
+        {"Return", IDD_RETURN, returnDialogProc, "Return Locations", 398, 115, false, "MS Sans Serif", 8,
+         returnControls(), returnTabOrder()},
+        // The template gives neither radio button a tab stop; checking one
+        // (BM_SETCHECK) makes it a tab stop, so Tab reaches the chosen sex,
+        // "Male" on the zero state.
+        {"Hero", IDD_HERO, heroDialogProc, "Zenithian Hero", 132, 46, false, "MS Sans Serif", 8, heroControls(),
+         {IDOK, IDCANCEL, IDC_HERO_NAME, IDC_MALE}},
+        {"Act3", IDD_ACT3, act3DialogProc, "Act 3 Taloon", 249, 102, false, "MS Sans Serif", 8, act3Controls(),
+         {IDOK, IDC_WAGES, IDC_STOCK_BOOMERANG, IDC_STOCK_SICKLE, IDC_STOCK_MALICE, IDC_PROFITS, IDC_SHOP_SLOT,
+          IDC_SHOP_ITEM, IDCANCEL}},
+        {"Casino", IDD_CASINO, casinoDialogProc, "Casino Stats", 280, 143, false, "MS Shell Dlg", 8,
+         casinoControls(), casinoTabOrder()},
     };
 }
 
@@ -272,5 +431,39 @@ TEST_P(DialogLayoutTest, TabOrder)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, testing::ValuesIn(layouts()),
                          [](const testing::TestParamInfo<DialogLayout>& info) { return info.param.name; });
+
+// The editing dialogs run modally from the program's module, owned by the
+// main dialog; placed at 0,0 and not centred, their client area starts at
+// the top-left corner of the main dialog's client area.
+class EditingDialogPlacement : public testing::Test {
+protected:
+    void SetUp() override { harness::begin(); }
+    void TearDown() override { harness::end(); }
+};
+
+TEST_F(EditingDialogPlacement, EachOpensOwnedByTheMainDialogAtItsClientOrigin)
+{
+    HWND main = harness::createMainDialog();
+    ASSERT_NE(main, nullptr);
+    POINT origin = {0, 0};
+    ClientToScreen(main, &origin);
+    for (const DialogLayout& layout : layouts()) {
+        if (layout.templateId == IDD_MAIN)
+            continue;
+        SCOPED_TRACE(layout.name);
+        HWND owner = nullptr;
+        POINT at = {-1, -1};
+        harness::expect(harness::custom([&](HWND d) {
+            owner = GetWindow(d, GW_OWNER);
+            at = {0, 0};
+            ClientToScreen(d, &at);
+            PostMessageA(d, WM_CLOSE, 0, 0);
+        }));
+        EXPECT_EQ(runEditingDialog(main, layout.templateId, layout.procedure), IDCANCEL);
+        EXPECT_EQ(owner, main);
+        EXPECT_EQ(at.x, origin.x);
+        EXPECT_EQ(at.y, origin.y);
+    }
+}
 
 }  // namespace
