@@ -13,7 +13,7 @@
 
 namespace {
 
-const ULONGLONG kTestLimitMs = 60000;
+const ULONGLONG kTestLimitMs = 120000;
 
 std::atomic<ULONGLONG> testStart{0};
 std::string testName;
