@@ -231,10 +231,15 @@ StateResult writeBlocks(std::FILE* file, const StateLayout& layout)
 }
 
 // Opens an existing file for reading and writing, keeping its length and
-// contents: it is never created or truncated.
+// contents: it is never created or truncated. Every read and write below
+// already covers a whole block, so the stream goes straight to the file
+// (a buffered update stream would read a buffer's worth around each write).
 std::FILE* openForUpdate(const char* path)
 {
-    return std::fopen(path, "rb+");
+    std::FILE* file = std::fopen(path, "rb+");
+    if (file)
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
 }
 
 }  // namespace
