@@ -240,10 +240,18 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
             }
         }
     }
-    if (h.mainModal && !h.mainEnded && IsWindow(h.mainModal) && GetTickCount() - h.mainStart > h.mainLimit) {
+    if ((h.mainPending || h.mainModal) && !h.mainEnded && GetTickCount() - h.mainStart > h.mainLimit) {
         h.mainEnded = true;
-        ADD_FAILURE() << "the main dialog did not end within " << h.mainLimit << " ms";
-        EndDialog(h.mainModal, -1);
+        if (h.mainModal) {
+            ADD_FAILURE() << "the main dialog did not end within " << h.mainLimit << " ms";
+            EndDialog(h.mainModal, -1);
+        } else {
+            // Never recognised: end whatever dialog this thread runs.
+            ADD_FAILURE() << "no main dialog \"" << kMainCaption << "\" came up within " << h.mainLimit << " ms";
+            for (HWND window : threadDialogs())
+                if (!isMainDialog(window))
+                    EndDialog(window, -1);
+        }
     }
     for (HWND window : threadDialogs()) {
         if (isMainDialog(window) || !IsWindowVisible(window) || !IsWindowEnabled(window))
