@@ -62,11 +62,6 @@ void storeAct3(HWND dialog)
 void runAct3Command(HWND dialog, int id, int notification)
 {
     switch (id) {
-    case IDOK:
-        storeAct3(dialog);
-        EndDialog(dialog, IDOK);
-        break;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
     case IDC_SHOP_SLOT:
         if (notification == CBN_SELCHANGE)
             chooseSlot(dialog);
@@ -75,7 +70,7 @@ void runAct3Command(HWND dialog, int id, int notification)
         if (notification == CBN_SELCHANGE)
             chooseItem(dialog);
         break;
-    default: break;
+    default: runEditingCommand(dialog, id, storeAct3); break;
     }
 }
 

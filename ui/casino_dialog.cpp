@@ -19,18 +19,6 @@ void storeCasino(HWND dialog)
         gameState.casino[i] = getNumber(dialog, IDC_CASINO_FIRST + i);
 }
 
-void runCasinoCommand(HWND dialog, int id)
-{
-    switch (id) {
-    case IDOK:
-        storeCasino(dialog);
-        EndDialog(dialog, IDOK);
-        break;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 INT_PTR CALLBACK casinoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -40,7 +28,7 @@ INT_PTR CALLBACK casinoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         showCasino(dialog);
         return TRUE;
     case WM_COMMAND:
-        runCasinoCommand(dialog, LOWORD(wParam));
+        runEditingCommand(dialog, LOWORD(wParam), storeCasino);
         return TRUE;
     default:
         return FALSE;

@@ -24,18 +24,6 @@ void storeHero(HWND dialog)
     MessageBoxA(dialog, name, "OK", MB_OK);
 }
 
-void runHeroCommand(HWND dialog, int id)
-{
-    switch (id) {
-    case IDOK:
-        storeHero(dialog);
-        EndDialog(dialog, IDOK);
-        break;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 INT_PTR CALLBACK heroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -45,7 +33,7 @@ INT_PTR CALLBACK heroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         showHero(dialog);
         return TRUE;
     case WM_COMMAND:
-        runHeroCommand(dialog, LOWORD(wParam));
+        runEditingCommand(dialog, LOWORD(wParam), storeHero);
         return TRUE;
     default:
         return FALSE;

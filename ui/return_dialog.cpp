@@ -16,18 +16,6 @@ void storeReturnFlags(HWND dialog)
     storeFlagBoxes(dialog, IDC_RETURN_FIRST, gameState.returnFlags, kReturnFlagBytes);
 }
 
-void runReturnCommand(HWND dialog, int id)
-{
-    switch (id) {
-    case IDOK:
-        storeReturnFlags(dialog);
-        EndDialog(dialog, IDOK);
-        break;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 INT_PTR CALLBACK returnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -37,7 +25,7 @@ INT_PTR CALLBACK returnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         showReturnFlags(dialog);
         return TRUE;
     case WM_COMMAND:
-        runReturnCommand(dialog, LOWORD(wParam));
+        runEditingCommand(dialog, LOWORD(wParam), storeReturnFlags);
         return TRUE;
     default:
         return FALSE;

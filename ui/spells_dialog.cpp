@@ -24,18 +24,6 @@ void storeSpells(HWND dialog)
     storeFlagBoxes(dialog, IDC_SPELL_FIRST, gameState.party[spellUser()].spellBits, kSpellBytes);
 }
 
-void runSpellsCommand(HWND dialog, int id)
-{
-    switch (id) {
-    case IDOK:
-        storeSpells(dialog);
-        EndDialog(dialog, IDOK);
-        break;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -45,7 +33,7 @@ INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         showSpells(dialog);
         return TRUE;
     case WM_COMMAND:
-        runSpellsCommand(dialog, LOWORD(wParam));
+        runEditingCommand(dialog, LOWORD(wParam), storeSpells);
         return TRUE;
     default:
         return FALSE;

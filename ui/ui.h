@@ -27,4 +27,9 @@ INT_PTR CALLBACK casinoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // Runs one editing dialog from the program's own templates, owned by `owner`.
 INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure);
 
+// The ways out of an editing dialog: OK (and Enter) runs `commit`, which
+// copies the controls into the game state, and closes with 1; Cancel,
+// Escape and the close box close with 2 and change nothing.
+void runEditingCommand(HWND dialog, int id, void (*commit)(HWND dialog));
+
 #endif
