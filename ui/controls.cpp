@@ -46,10 +46,20 @@ void addListEntry(HWND dialog, int id, const char* text)
     SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
+void addListEntries(HWND dialog, int id, const char* const* texts, int count)
+{
+    // The list is looked up once (under Wine each look-up is a round trip to
+    // the server), and it does not update its scroll bar after every entry.
+    HWND list = GetDlgItem(dialog, id);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < count; ++i)
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
 void addItemNames(HWND dialog, int id)
 {
-    for (const char* name : kItemNames)
-        addListEntry(dialog, id, name);
+    addListEntries(dialog, id, kItemNames, kItemCount);
 }
 
 void selectListEntry(HWND dialog, int id, int index)

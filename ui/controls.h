@@ -19,6 +19,9 @@ void storeFlagBoxes(HWND dialog, int firstId, std::uint8_t* bytes, int count);
 
 // Drop-down lists.
 void addListEntry(HWND dialog, int id, const char* text);
+// Appends texts[0] to texts[count - 1] in that order; meant for filling a
+// list before its dialog is first shown.
+void addListEntries(HWND dialog, int id, const char* const* texts, int count);
 void addItemNames(HWND dialog, int id);
 // An index beyond the last entry leaves the list with no selection.
 void selectListEntry(HWND dialog, int id, int index);

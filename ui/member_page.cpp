@@ -42,8 +42,7 @@ void fillPageLists(HWND dialog)
 {
     for (int slot = 0; slot < kInventorySlots; ++slot)
         addItemNames(dialog, IDC_ITEM1 + slot);
-    for (const char* name : kMemberNames)
-        addListEntry(dialog, IDC_MEMBER_LIST, name);
+    addListEntries(dialog, IDC_MEMBER_LIST, kMemberNames, kPartySize);
 }
 
 void showMember(HWND dialog)
