@@ -1,0 +1,443 @@
+// Files that go wrong, through the main dialog and the platform's open-file
+// dialog: locked, read-only, missing, a folder, a name too long, too short,
+// deleted or cut between Open and Save. Each failure is told in a message box,
+// changes no byte of any file and nothing in memory, and the program goes on
+// working with the file it had.
+#include "harness.h"
+
+#include "game_state.h"
+#include "le_bytes.h"
+#include "resource.h"
+#include "state_fixture.h"
+#include "ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const int kKind = kKindFCEUltra;
+const int kMember = 2;       // "Nara"
+const int kLevelAt = 5;      // in the member record
+const char kTypedLevel[] = "77";
+
+bool sameGameState(const GameState& a, const GameState& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void expectSameContext(const EditorContext& before)
+{
+    EXPECT_EQ(editorContext.kind, before.kind);
+    EXPECT_EQ(0, std::memcmp(editorContext.filePath, before.filePath, sizeof before.filePath))
+        << editorContext.filePath << " is not " << before.filePath;
+    EXPECT_EQ(editorContext.currentMember, before.currentMember);
+    EXPECT_EQ(editorContext.spellMember, before.spellMember);
+    EXPECT_EQ(editorContext.shopSlot, before.shopSlot);
+}
+
+bool exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isEmptyDirectory(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    bool empty = true;
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            empty = empty && (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, ".."));
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return empty;
+}
+
+// A path of exactly `length` characters in a folder of its own in tempDir().
+// The folder is made here; the file is not.
+std::string pathOfLength(std::size_t length, std::string& folder)
+{
+    folder = tempDir() + "\\" + std::string(100, 'd');
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string path = folder + "\\";
+    path += std::string(length - path.size(), 'f');
+    return path;
+}
+
+// A file in trouble. What was done to it is undone when the object goes,
+// or by restore().
+class BadFile {
+public:
+    explicit BadFile(const std::string& path) : path_(path) {}
+    ~BadFile()
+    {
+        release();
+        if (isEmptyDirectory(path_))
+            RemoveDirectoryA(path_.c_str());
+        if (!folder_.empty()) {
+            DeleteFileA(path_.c_str());
+            RemoveDirectoryA(folder_.c_str());
+        }
+    }
+    BadFile(const BadFile&) = delete;
+    BadFile& operator=(const BadFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    void setPath(const std::string& path, const std::string& folder)
+    {
+        path_ = path;
+        folder_ = folder;
+    }
+
+    // Held open by another program with no sharing at all.
+    void lock()
+    {
+        lock_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(lock_, INVALID_HANDLE_VALUE) << "cannot lock " << path_;
+    }
+    // Read by another program that lets others read it too, but not write.
+    void holdForReading()
+    {
+        reader_ = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(reader_, INVALID_HANDLE_VALUE) << "cannot open " << path_;
+    }
+    // The read-only attribute. Whoever may write such a file anyway (root
+    // under Wine) gets it held by a reader as well, which refuses writing
+    // as the attribute would.
+    void makeReadOnly()
+    {
+        ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+        readOnly_ = true;
+        HANDLE writer = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (writer != INVALID_HANDLE_VALUE) {
+            CloseHandle(writer);
+            std::printf("note: the read-only attribute does not stop writing here; a reader holds the file too\n");
+            holdForReading();
+        }
+    }
+    void remove() { ASSERT_TRUE(DeleteFileA(path_.c_str())); }
+    void replaceByFolder()
+    {
+        remove();
+        ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));
+    }
+    void cut(std::size_t length)
+    {
+        Bytes bytes = readFile(path_);
+        ASSERT_GT(bytes.size(), length);
+        bytes.resize(length);
+        ASSERT_TRUE(writeFile(path_, bytes));
+    }
+
+    // Makes it a plain file again, holding `bytes`.
+    void restore(const Bytes& bytes)
+    {
+        release();
+        if (isEmptyDirectory(path_)) {
+            ASSERT_TRUE(RemoveDirectoryA(path_.c_str()));
+        }
+        ASSERT_TRUE(writeFile(path_, bytes));
+    }
+
+    // What is at the path now: the bytes, or that there is no file or an
+    // empty folder.
+    std::string snapshot() const
+    {
+        if (!exists(path_))
+            return "nothing";
+        if (isEmptyDirectory(path_))
+            return "an empty folder";
+        Bytes bytes = readFile(path_);
+        return std::to_string(bytes.size()) + " bytes: " + std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    void release()
+    {
+        if (lock_ != INVALID_HANDLE_VALUE)
+            CloseHandle(lock_);
+        if (reader_ != INVALID_HANDLE_VALUE)
+            CloseHandle(reader_);
+        lock_ = reader_ = INVALID_HANDLE_VALUE;
+        if (readOnly_)
+            SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        readOnly_ = false;
+    }
+
+    std::string path_;
+    std::string folder_;
+    HANDLE lock_ = INVALID_HANDLE_VALUE;
+    HANDLE reader_ = INVALID_HANDLE_VALUE;
+    bool readOnly_ = false;
+};
+
+// The open-file dialog's box for the file name: an Edit in control 1148.
+BOOL CALLBACK findEdit(HWND window, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "Edit") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND fileNameBox(HWND picker)
+{
+    HWND box = GetDlgItem(picker, 1148);
+    HWND edit = nullptr;
+    if (box)
+        EnumChildWindows(box, findEdit, reinterpret_cast<LPARAM>(&edit));
+    return edit;
+}
+
+// What the open-file dialog did with a name it would not return.
+struct Refusal {
+    bool stayedOpen = false;
+    std::string folder;  // the folder it shows afterwards
+};
+
+// Types `name` into the open-file dialog and presses Open there; notes
+// whether the dialog stays open and where; then cancels it.
+Reply typeAndCancel(const std::string& name, Refusal& refusal)
+{
+    return custom([name, &refusal](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextA(box, name.c_str());
+        SendMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+        refusal.stayedOpen = IsWindow(picker) && IsWindowVisible(picker);
+        char folder[MAX_PATH] = {};
+        if (refusal.stayedOpen && SendMessageA(picker, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder)) > 0)
+            refusal.folder = folder;
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDCANCEL)));
+    });
+}
+
+enum class Told { FileNamed, NoFileForYou };
+
+// The message box of a failure: "Error" with a warning that names the file
+// and says why, or the open-file dialog's "No file for you!!".
+void expectTold(const SeenWindow& box, HWND owner, Told told, const std::string& path)
+{
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.owner, owner);
+    if (told == Told::NoFileForYou) {
+        EXPECT_EQ(box.text, "No file for you!!");
+        EXPECT_EQ(box.icon, Icon::None);
+        return;
+    }
+    EXPECT_EQ(box.icon, Icon::Warning);
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_GT(box.text.size(), path.size() + 20) << "no reason given: " << box.text;
+}
+
+class Faults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        begin();
+        dialog = createMainDialog();
+        ASSERT_NE(dialog, nullptr);
+        goodBytes = makeSampleStateBytes(kKind);
+        goodPath = tempPath("good");
+        ASSERT_TRUE(writeFile(goodPath, goodBytes));
+        expect(chooseFile(goodPath));
+        command(dialog, openCommand(kKind));
+        ASSERT_EQ(std::string(editorContext.filePath), goodPath);
+        choose(dialog, IDC_MEMBER_LIST, kMember);
+        setItemText(dialog, IDC_LEVEL, kTypedLevel);  // typed, not stored yet
+    }
+    void TearDown() override { end(); }
+
+    // The good file as a Save with the typed level writes it.
+    Bytes goodBytesSaved() const
+    {
+        Bytes bytes = goodBytes;
+        bytes[layoutFor(kKind).party + kMember * kMemberRecordBytes + kLevelAt] = 77;
+        return bytes;
+    }
+
+    HWND dialog = nullptr;
+    Bytes goodBytes;
+    std::string goodPath;
+};
+
+// ---- Open ------------------------------------------------------------------
+
+struct OpenFault {
+    const char* name;
+    void (*make)(BadFile& file);  // gets a state file of another kind at file.path()
+    bool refused;                 // the dialog keeps the name: cancelled after Open is pressed
+    Told told;
+};
+
+const OpenFault kOpenFaults[] = {
+    {"Locked", [](BadFile& f) { f.lock(); }, false, Told::FileNamed},
+    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, false, Told::FileNamed},
+    {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, false, Told::FileNamed},
+    {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed},
+    {"ShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(layoutEnd(layoutFor(kKindNesticle)) - 1)); },
+     false, Told::FileNamed},
+    {"Empty", [](BadFile& f) { f.cut(0); }, false, Told::FileNamed},
+    // The dialog goes into a folder whose name is typed; it never returns it.
+    {"Folder", [](BadFile& f) { f.replaceByFolder(); }, true, Told::NoFileForYou},
+    // 256 characters and the ending zero do not fit the program's buffer of
+    // 256: the dialog fails with FNERR_BUFFERTOOSMALL. (A name of more than
+    // about 263 characters typed into Wine 8's dialog overruns a buffer of
+    // the dialog's own and ends the process, so none is typed here.)
+    {"PathOf256Characters",
+     [](BadFile& f) {
+         std::string folder;
+         std::string path = pathOfLength(256, folder);
+         ASSERT_TRUE(writeFile(path, readFile(f.path())));
+         f.setPath(path, folder);
+     },
+     false, Told::NoFileForYou},
+};
+
+class BadFileAtOpen : public Faults, public testing::WithParamInterface<OpenFault> {};
+
+TEST_P(BadFileAtOpen, ChangesNothingAndSaveStillGoesToTheLoadedFile)
+{
+    const OpenFault& fault = GetParam();
+    BadFile bad(tempPath("bad"));
+    ASSERT_TRUE(writeFile(bad.path(), makeStateBytes(kKindNesticle, 7)));
+    fault.make(bad);
+    if (HasFatalFailure())
+        return;
+    const std::string badBefore = bad.snapshot();
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+    const std::size_t windowsBefore = seen().size();
+
+    Refusal refusal;
+    expect(fault.refused ? typeAndCancel(bad.path(), refusal) : chooseFile(bad.path()));
+    expect(ok());
+    command(dialog, IDM_OPEN_NESTICLE);
+
+    ASSERT_EQ(seen().size(), windowsBefore + 2);
+    EXPECT_EQ(seen()[windowsBefore].caption, "Open a File");
+    expectTold(seen()[windowsBefore + 1], dialog, fault.told, bad.path());
+    if (fault.refused) {
+        EXPECT_TRUE(refusal.stayedOpen) << "the dialog took the name";
+        if (isEmptyDirectory(bad.path())) {
+            EXPECT_EQ(refusal.folder, bad.path()) << "the dialog did not go into the folder";
+        }
+    }
+    EXPECT_TRUE(sameGameState(gameState, stateBefore));
+    expectSameContext(contextBefore);
+    EXPECT_EQ(selection(dialog, IDC_MEMBER_LIST), kMember);
+    EXPECT_EQ(itemText(dialog, IDC_LEVEL), kTypedLevel);
+    EXPECT_TRUE(bad.snapshot() == badBefore) << "the file that failed was changed";
+
+    // Save still goes to the file loaded before, with what was typed.
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    ASSERT_EQ(seen().size(), windowsBefore + 3);
+    EXPECT_EQ(seen().back().text, "Save Complete");
+    EXPECT_EQ(readFile(goodPath), goodBytesSaved());
+    EXPECT_TRUE(bad.snapshot() == badBefore) << "the file that failed was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtOpen, testing::ValuesIn(kOpenFaults),
+                         [](const testing::TestParamInfo<OpenFault>& info) { return info.param.name; });
+
+// The longest path the program keeps, 255 characters, is loaded, saved and
+// offered again whole by the next Open.
+TEST_F(Faults, PathOf255CharactersIsKeptWhole)
+{
+    std::string folder;
+    BadFile file(pathOfLength(255, folder));
+    file.setPath(file.path(), folder);
+    const Bytes bytes = makeStateBytes(kKindNNNesterJ, 9);
+    ASSERT_TRUE(writeFile(file.path(), bytes));
+
+    expect(chooseFile(file.path()));
+    command(dialog, IDM_OPEN_NNNESTERJ);
+    EXPECT_EQ(std::string(editorContext.filePath), file.path());
+    EXPECT_EQ(editorContext.kind, kKindNNNesterJ);
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    EXPECT_EQ(seen().back().text, "Save Complete");
+    EXPECT_EQ(readFile(file.path()), bytes);
+
+    expect(cancel());
+    expect(ok());
+    command(dialog, IDM_OPEN_NNNESTERJ);
+    EXPECT_EQ(lastOpenRequest().prefilled, file.path());
+    EXPECT_EQ(std::string(editorContext.filePath), file.path());
+}
+
+// ---- Save --------------------------------------------------------------------
+
+struct SaveFault {
+    const char* name;
+    void (*make)(BadFile& file);  // gets the loaded file
+};
+
+const SaveFault kSaveFaults[] = {
+    {"Locked", [](BadFile& f) { f.lock(); }},
+    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }},
+    {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }},
+    {"Deleted", [](BadFile& f) { f.remove(); }},
+    {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(layoutEnd(layoutFor(kKind)) - 1)); }},
+    {"CutToNothing", [](BadFile& f) { f.cut(0); }},
+    {"ReplacedByAFolder", [](BadFile& f) { f.replaceByFolder(); }},
+};
+
+class BadFileAtSave : public Faults, public testing::WithParamInterface<SaveFault> {};
+
+TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
+{
+    setItemText(dialog, IDC_GOLD, "123456");
+    BadFile bad(goodPath);
+    GetParam().make(bad);
+    if (HasFatalFailure())
+        return;
+    const std::string badBefore = bad.snapshot();
+    const EditorContext contextBefore = editorContext;
+    const std::size_t windowsBefore = seen().size();
+
+    expect(ok());
+    command(dialog, IDM_SAVE);
+
+    ASSERT_EQ(seen().size(), windowsBefore + 1) << "more than one message";
+    expectTold(seen().back(), dialog, Told::FileNamed, goodPath);
+    EXPECT_TRUE(bad.snapshot() == badBefore) << "the file was changed, made or removed";
+    // What was typed is held in memory, ready for the next Save.
+    EXPECT_EQ(gameState.party[kMember].level, 77);
+    EXPECT_EQ(gameState.gold, 123456u);
+    expectSameContext(contextBefore);
+
+    bad.restore(goodBytes);
+    const GameState held = gameState;
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    ASSERT_EQ(seen().size(), windowsBefore + 2);
+    EXPECT_EQ(seen().back().text, "Save Complete");
+    Bytes expected = goodBytesSaved();
+    putLE(expected.data(), layoutFor(kKind).gold, 3, 123456);
+    EXPECT_EQ(readFile(goodPath), expected);
+    EXPECT_TRUE(sameGameState(gameState, held));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
+                         [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+}  // namespace
