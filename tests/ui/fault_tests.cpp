@@ -384,6 +384,69 @@ TEST_F(Faults, PathOf255CharactersIsKeptWhole)
     EXPECT_EQ(std::string(editorContext.filePath), file.path());
 }
 
+// A name with letters beyond the old Windows code pages ("ā", "ж") reaches
+// the program whole: the file chosen is the one loaded and saved, never a
+// look-alike ("save" for "sāve") that a lossy conversion of the name finds.
+TEST_F(Faults, NameWithLettersBeyondTheOldCodePagesIsTheFileChosen)
+{
+    const std::string dir = tempDir();
+    const std::wstring folder(dir.begin(), dir.end());
+    const std::wstring names[] = {L"s\u0101ve.fc0", L"\u0436.fc0"};
+    const std::wstring lookAlikes[] = {L"save.fc0", L"?.fc0"};  // the second cannot exist
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring chosen = folder + L"\\" + names[i];
+        const std::wstring lookAlike = folder + L"\\" + lookAlikes[i];
+        const Bytes chosenBytes = makeStateBytes(kKind, 80 + i);
+        const Bytes lookAlikeBytes = makeStateBytes(kKind, 90 + i);
+        for (const auto& [path, bytes] : {std::make_pair(chosen, chosenBytes), std::make_pair(lookAlike, lookAlikeBytes)}) {
+            HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                continue;  // "?" is no name for a file
+            DWORD written = 0;
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+            CloseHandle(file);
+        }
+
+        expect(custom([&chosen](HWND picker) {
+            HWND box = fileNameBox(picker);
+            ASSERT_NE(box, nullptr);
+            SetWindowTextW(box, chosen.c_str());
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+        }));
+        command(dialog, openCommand(kKind));
+        wchar_t loaded[kMaxPathChars + 1] = {};
+        MultiByteToWideChar(CP_ACP, 0, editorContext.filePath, -1, loaded, kMaxPathChars + 1);
+        EXPECT_TRUE(chosen == loaded) << "loaded " << editorContext.filePath;
+
+        choose(dialog, IDC_MEMBER_LIST, kMember);
+        setItemText(dialog, IDC_LEVEL, kTypedLevel);
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+
+        Bytes expected = chosenBytes;
+        expected[layoutFor(kKind).party + kMember * kMemberRecordBytes + kLevelAt] = 77;
+        HANDLE file = CreateFileW(chosen.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        Bytes saved(expected.size() + 1);
+        DWORD read = 0;
+        ReadFile(file, saved.data(), static_cast<DWORD>(saved.size()), &read, nullptr);
+        CloseHandle(file);
+        saved.resize(read);
+        EXPECT_TRUE(saved == expected) << "the chosen file was not saved";
+        file = CreateFileW(lookAlike.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            Bytes other(lookAlikeBytes.size() + 1);
+            ReadFile(file, other.data(), static_cast<DWORD>(other.size()), &read, nullptr);
+            CloseHandle(file);
+            other.resize(read);
+            EXPECT_TRUE(other == lookAlikeBytes) << "the look-alike was written";
+        }
+        DeleteFileW(chosen.c_str());
+        DeleteFileW(lookAlike.c_str());
+    }
+}
+
 // ---- Save --------------------------------------------------------------------
 
 struct SaveFault {
