@@ -18,10 +18,16 @@ void showHero(HWND dialog)
 void storeHero(HWND dialog)
 {
     gameState.heroSex = isChecked(dialog, IDC_MALE) ? 0 : 1;
+    // The name is read character by character, not byte by byte in the
+    // program's code page: a letter beyond ASCII has no name code and takes
+    // one position as a blank, however many bytes it would be.
+    wchar_t typed[kHeroNameCodes + 1] = {};
+    GetDlgItemTextW(dialog, IDC_HERO_NAME, typed, kHeroNameCodes + 1);
     char name[kHeroNameCodes + 1] = {};
-    GetDlgItemTextA(dialog, IDC_HERO_NAME, name, sizeof name);
+    for (int i = 0; i < kHeroNameCodes && typed[i] != L'\0'; ++i)
+        name[i] = typed[i] < 0x80 ? static_cast<char>(typed[i]) : '?';
     encodeHeroName(name, gameState.heroName);
-    MessageBoxA(dialog, name, "OK", MB_OK);
+    MessageBoxW(dialog, typed, L"OK", MB_OK);
 }
 
 }  // namespace

@@ -521,6 +521,19 @@ TEST_P(HeroNameTyped, IsStoredAsCodesAndShownFromThemNextTime)
 INSTANTIATE_TEST_SUITE_P(Names, HeroNameTyped, testing::ValuesIn(kTypedNames),
                          [](const testing::TestParamInfo<TypedName>& info) { return info.param.name; });
 
+TEST_F(EditingDialog, HeroNameLettersBeyondAsciiTakeOnePositionEach)
+{
+    // The program's code page is UTF-8, where such a letter is several bytes.
+    run(IDD_HERO, [&](HWND d) {
+        SetDlgItemTextW(d, IDC_HERO_NAME, L"\u00e9ab\u0436c");
+        click(d, IDOK);
+    }, 1);
+    checkScriptDone();
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[1].caption, "OK");
+    EXPECT_EQ(codesOf(gameState.heroName, 8), (Codes{0, 11, 12, 0, 13, 0, 0, 0}));
+}
+
 TEST_F(EditingDialog, HeroSexShowsFemaleForAnyNonZeroAndStoresZeroOrOne)
 {
     struct Case {
