@@ -16,11 +16,13 @@ const int kStockBoxes[kStockFlagCount] = {IDC_STOCK_BOOMERANG, IDC_STOCK_SICKLE,
 
 void showAct3(HWND dialog)
 {
-    char number[8];
-    for (int slot = 1; slot <= kShopSlots; ++slot) {
-        wsprintfA(number, "%d", slot);
-        addListEntry(dialog, IDC_SHOP_SLOT, number);
+    char numbers[kShopSlots][4];
+    const char* slotNames[kShopSlots];
+    for (int slot = 0; slot < kShopSlots; ++slot) {
+        wsprintfA(numbers[slot], "%d", slot + 1);
+        slotNames[slot] = numbers[slot];
     }
+    addListEntries(dialog, IDC_SHOP_SLOT, slotNames, kShopSlots);
     addItemNames(dialog, IDC_SHOP_ITEM);
     for (int box : kStockBoxes)
         setChecked(dialog, box, false);
