@@ -1,6 +1,7 @@
 // The built program driven from outside its process, the way a user's
 // automation tool drives it: start it, open a state through its menu and the
-// open-file dialog, edit the page, save, answer "Save Complete", exit.
+// open-file dialog, edit the page and each editing dialog once, save, answer
+// "Save Complete", exit.
 //
 //   drive_tests PATH-OF-quillfen.exe
 #include "game_state.h"
@@ -129,6 +130,28 @@ std::string windowsPath(std::string path)
     return path;
 }
 
+// Sends a message that opens nothing modal, with a time bound.
+LRESULT sendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+void setCheckOf(HWND dialog, int id, bool on)
+{
+    sendTo(GetDlgItem(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// Chooses entry `index` of a drop-down list as a user does: the selection,
+// then the notification to the dialog.
+void chooseIn(HWND dialog, int id, int index)
+{
+    HWND list = GetDlgItem(dialog, id);
+    sendTo(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    sendTo(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
 // The started program; ended by force if a test leaves it running.
 class Program {
 public:
@@ -207,6 +230,52 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_LEVEL), "99"));
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_HP2), "70001"));
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_GOLD), "54321"));
+
+    // Each editing dialog once: opened from the menu (posted: it is modal),
+    // one change, OK.
+    auto openFromMenu = [&](int command, const char* caption) {
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        return waitForWindow(program.id(), caption);
+    };
+    auto closeWithOk = [&](HWND dialog) {
+        postCommand(dialog, IDOK);
+        return waitUntil([&] { return !IsWindow(dialog); });
+    };
+
+    HWND act3 = openFromMenu(IDM_ACT3, "Act 3 Taloon");
+    ASSERT_NE(act3, nullptr) << "no Act 3 dialog";
+    ASSERT_TRUE(setTextOf(GetDlgItem(act3, IDC_WAGES), "1234"));
+    chooseIn(act3, IDC_SHOP_SLOT, 3);   // slot "4", the first "Empty" one
+    chooseIn(act3, IDC_SHOP_ITEM, 11);  // "Boomerang"
+    ASSERT_TRUE(closeWithOk(act3));
+
+    HWND returns = openFromMenu(IDM_RETURN, "Return Locations");
+    ASSERT_NE(returns, nullptr) << "no return locations dialog";
+    setCheckOf(returns, IDC_RETURN_FIRST + 8 * 3 + 0, true);  // "Monbaraba", byte 3 bit 0
+    ASSERT_TRUE(closeWithOk(returns));
+
+    HWND hero = openFromMenu(IDM_HERO, "Zenithian Hero");
+    ASSERT_NE(hero, nullptr) << "no hero name dialog";
+    ASSERT_TRUE(setTextOf(GetDlgItem(hero, IDC_HERO_NAME), "Ragna"));
+    setCheckOf(hero, IDC_MALE, false);
+    setCheckOf(hero, IDC_FEMALE, true);
+    postCommand(hero, IDOK);
+    HWND shown = waitForWindow(program.id(), "OK");
+    ASSERT_NE(shown, nullptr) << "no message box with the name";
+    EXPECT_EQ(textOf(GetDlgItem(shown, 0xFFFF)), "Ragna");
+    postCommand(shown, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(hero); }));
+
+    HWND spells = openFromMenu(IDM_MAGIC_MARA, "Spells");
+    ASSERT_NE(spells, nullptr) << "no spells dialog";
+    setCheckOf(spells, IDC_SPELL_FIRST + 0, false);  // bit 0 of the first byte
+    ASSERT_TRUE(closeWithOk(spells));
+
+    HWND casino = openFromMenu(IDM_CASINO, "Casino Stats");
+    ASSERT_NE(casino, nullptr) << "no casino dialog";
+    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO_FIRST), "300"));  // "Royal Flush", 8 bits
+    ASSERT_TRUE(closeWithOk(casino));
+
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDM_SAVE, 0), 0);
 
     HWND done = waitForWindow(program.id(), "Confirmation");
@@ -218,10 +287,22 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     postCommand(main, IDOK);  // "EXIT"
     EXPECT_EQ(program.exitCode(kWaitMs), 1u);
 
+    const StateLayout layout = layoutFor(kind);
     Bytes expected = bytes;
     expected[record + 5] = 99;
     putLE(expected.data(), record + 12, 2, 70001);
-    putLE(expected.data(), layoutFor(kind).gold, 3, 54321);
+    putLE(expected.data(), layout.gold, 3, 54321);
+    putLE(expected.data(), layout.wages, 2, 1234);
+    ASSERT_EQ(expected[layout.shop + 3], kShopTerminator) << "the sample's shop list holds three items";
+    expected[layout.shop + 3] = 0x0B;
+    expected[layout.shop + 4] = kShopTerminator;
+    expected[layout.returnFlags + 3] |= 0x01;
+    const std::uint8_t ragna[8] = {54, 11, 17, 24, 11, 0, 0, 0};
+    expected[layout.hero] = 1;
+    for (int i = 0; i < 7; ++i)  // the eighth code shares its byte with the first return flag
+        expected[layout.hero + 1 + i] = ragna[i];
+    expected[record + 3 * kMemberRecordBytes + 27] &= 0xFE;  // Mara's first spell byte
+    expected[layout.casino] = 300 & 0xFF;
     EXPECT_EQ(readFile(path), expected);
 }
 
