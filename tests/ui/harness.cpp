@@ -56,20 +56,6 @@ Harness& state()
     return h;
 }
 
-std::string windowText(HWND window)
-{
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string className(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 BOOL CALLBACK collectDialog(HWND window, LPARAM list)
 {
     if (className(window) == "#32770")
@@ -339,6 +325,20 @@ void recordOpenRequests()
 }
 
 }  // namespace
+
+std::string windowText(HWND window)
+{
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string className(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
 
 Reply ok()
 {

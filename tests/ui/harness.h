@@ -87,6 +87,8 @@ void command(HWND dialog, int id, int notification = 0);
 // user's choice does (CBN_SELCHANGE).
 void choose(HWND dialog, int id, int index);
 
+std::string windowText(HWND window);
+std::string className(HWND window);
 std::string itemText(HWND dialog, int id);
 void setItemText(HWND dialog, int id, const std::string& text);
 int selection(HWND dialog, int id);

@@ -271,24 +271,11 @@ void PrintTo(const DialogLayout& layout, std::ostream* os)
     *os << layout.name;
 }
 
-std::string textOf(HWND window)
-{
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string classOf(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 // Whether `window` is a control of `kind`; says why not in `why`.
 bool isKind(HWND window, Kind kind, std::string& why)
 {
-    const std::string cls = classOf(window);
+    const std::string cls = harness::className(window);
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     const LONG button = style & BS_TYPEMASK;
     why = cls + " style " + std::to_string(style);
@@ -317,7 +304,7 @@ BOOL CALLBACK findTitled(HWND window, LPARAM param)
     auto* search = reinterpret_cast<TitleSearch*>(param);
     std::string why;
     if (GetDlgCtrlID(window) == -1 || GetDlgCtrlID(window) == 0xFFFF) {
-        if (textOf(window) == search->title && isKind(window, search->kind, why) &&
+        if (harness::windowText(window) == search->title && isKind(window, search->kind, why) &&
             std::find(search->taken->begin(), search->taken->end(), window) == search->taken->end()) {
             search->found = window;
             return FALSE;
@@ -358,7 +345,7 @@ protected:
 TEST_P(DialogLayoutTest, FrameAndFont)
 {
     const DialogLayout& layout = GetParam();
-    EXPECT_EQ(textOf(dialog), layout.caption);
+    EXPECT_EQ(harness::windowText(dialog), layout.caption);
     const LONG style = GetWindowLongA(dialog, GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -400,7 +387,7 @@ TEST_P(DialogLayoutTest, EveryControlStandsWhereItsTemplateSays)
         std::string why;
         EXPECT_TRUE(isKind(window, c.kind, why)) << why;
         if (c.title) {
-            EXPECT_EQ(textOf(window), c.title);
+            EXPECT_EQ(harness::windowText(window), c.title);
         }
 
         RECT actual;
