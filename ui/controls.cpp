@@ -1,6 +1,5 @@
 #include "controls.h"
 
-#include "ui.h"
 #include "vocab.h"
 
 void setNumber(HWND dialog, int id, std::uint32_t value)
@@ -41,11 +40,6 @@ void storeFlagBoxes(HWND dialog, int firstId, std::uint8_t* bytes, int count)
     }
 }
 
-void addListEntry(HWND dialog, int id, const char* text)
-{
-    SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-}
-
 void addListEntries(HWND dialog, int id, const char* const* texts, int count)
 {
     // The list is looked up once (under Wine each look-up is a round trip to
@@ -71,9 +65,4 @@ int listSelection(HWND dialog, int id)
 {
     LRESULT selection = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
     return selection == CB_ERR ? -1 : static_cast<int>(selection);
-}
-
-INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure)
-{
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner, procedure, 0);
 }

@@ -18,7 +18,6 @@ void showFlagBoxes(HWND dialog, int firstId, const std::uint8_t* bytes, int coun
 void storeFlagBoxes(HWND dialog, int firstId, std::uint8_t* bytes, int count);
 
 // Drop-down lists.
-void addListEntry(HWND dialog, int id, const char* text);
 // Appends texts[0] to texts[count - 1] in that order; meant for filling a
 // list before its dialog is first shown.
 void addListEntries(HWND dialog, int id, const char* const* texts, int count);

@@ -1,5 +1,10 @@
 #include "ui.h"
 
+INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure)
+{
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner, procedure, 0);
+}
+
 void runEditingCommand(HWND dialog, int id, void (*commit)(HWND dialog))
 {
     switch (id) {
