@@ -32,11 +32,6 @@ const std::uint8_t kBoomerang = 0x0B;
 const std::uint8_t kChainSickle = 0x04;
 const std::uint8_t kSwordOfMalice = 0x23;
 
-bool sameGameState(const GameState& a, const GameState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 bool blank(const std::string& text)
 {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -86,13 +81,6 @@ std::vector<int> checkedBoxes(HWND dialog, int first, int last)
 Codes codesOf(const std::uint8_t* bytes, int count)
 {
     return Codes(bytes, bytes + count);
-}
-
-std::string writeState(const Bytes& bytes, const char* stem = "state")
-{
-    std::string path = tempPath(stem);
-    EXPECT_TRUE(writeFile(path, bytes));
-    return path;
 }
 
 class EditingDialog : public testing::Test {

@@ -27,11 +27,6 @@ const int kMember = 2;       // "Nara"
 const int kLevelAt = 5;      // in the member record
 const char kTypedLevel[] = "77";
 
-bool sameGameState(const GameState& a, const GameState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);

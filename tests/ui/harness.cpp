@@ -534,6 +534,18 @@ std::string tempPath(const std::string& stem)
     return path;
 }
 
+std::string writeState(const Bytes& bytes, const char* stem)
+{
+    std::string path = tempPath(stem);
+    EXPECT_TRUE(writeFile(path, bytes));
+    return path;
+}
+
+bool sameGameState(const GameState& a, const GameState& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 FileLock::FileLock(const std::string& path)
     : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr))

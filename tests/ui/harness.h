@@ -6,6 +6,9 @@
 #ifndef QUILLFEN_UI_HARNESS_H
 #define QUILLFEN_UI_HARNESS_H
 
+#include "game_state.h"
+#include "state_fixture.h"
+
 #include <windows.h>
 
 #include <commdlg.h>
@@ -102,6 +105,11 @@ std::vector<std::string> listEntries(HWND dialog, int id);
 std::string tempDir();
 // A path in tempDir() with a name unique to this run.
 std::string tempPath(const std::string& stem);
+// Writes `bytes` to a new tempPath() and gives that path.
+std::string writeState(const Bytes& bytes, const char* stem = "state");
+
+// Whether two game states hold the same values (they are plain data).
+bool sameGameState(const GameState& a, const GameState& b);
 
 // Holds a file open with no sharing, as another program may: nothing else
 // can open it until the lock goes.

@@ -69,11 +69,6 @@ void expectMessage(const SeenWindow& box, HWND owner, const char* caption, const
     EXPECT_EQ(box.owner, owner);
 }
 
-bool sameGameState(const GameState& a, const GameState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
@@ -81,13 +76,6 @@ void expectSameContext(const EditorContext& before)
     EXPECT_EQ(editorContext.currentMember, before.currentMember);
     EXPECT_EQ(editorContext.spellMember, before.spellMember);
     EXPECT_EQ(editorContext.shopSlot, before.shopSlot);
-}
-
-std::string writeState(const Bytes& bytes, const char* stem = "state")
-{
-    std::string path = tempPath(stem);
-    EXPECT_TRUE(writeFile(path, bytes));
-    return path;
 }
 
 class MainWindow : public testing::Test {
