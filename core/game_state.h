@@ -63,6 +63,7 @@ enum EmulatorKind : std::uint8_t {
     kKindNNNesterJ = 2,
     kKindFCEUltra = 3,
     kKindNestopia = 4,
+    kKindNewer = 5,  // any of the newer formats, told apart by their first bytes
 };
 
 struct EditorContext {

@@ -1,0 +1,52 @@
+#include "format.h"
+
+#include <cstring>
+
+namespace {
+
+bool startsWith(ByteSpan file, const char* magic, std::size_t length)
+{
+    return file.size >= length && std::memcmp(file.data, magic, length) == 0;
+}
+
+}  // namespace
+
+StateFormat detectStateFormat(ByteSpan file)
+{
+    if (startsWith(file, "FCSX", 4))
+        return StateFormat::FCEUX;
+    if (startsWith(file, "FCS\xFF", 4))
+        return StateFormat::FCEUmm;
+    if (startsWith(file, "FCS", 3))
+        return StateFormat::FCEUltra;
+    if (startsWith(file, "NST\x1A", 4))
+        return StateFormat::Nestopia;
+    if (startsWith(file, "MSS", 3))
+        return StateFormat::Mesen2;
+    if (startsWith(file, "MST", 3))
+        return StateFormat::Mesen09;
+    if (startsWith(file, "#RZIPv\x01#", 8))
+        return StateFormat::RetroArchRzip;
+    if (startsWith(file, "RASTATE\x01", 8))
+        return StateFormat::RetroArch;
+    if (startsWith(file, "SNSS", 4))
+        return StateFormat::SNSS;
+    return StateFormat::Unknown;
+}
+
+const FormatUnit* unitFor(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUX: return &kFceuxUnit;
+    case StateFormat::FCEUmm: return &kFceummUnit;
+    case StateFormat::Nestopia: return &kNestopiaUnit;
+    case StateFormat::Mesen2: return &kMesen2Unit;
+    case StateFormat::Mesen09: return &kMesen09Unit;
+    case StateFormat::RetroArchRzip:
+    case StateFormat::RetroArch: return &kRetroArchUnit;
+    case StateFormat::Unknown:
+    case StateFormat::FCEUltra:
+    case StateFormat::SNSS: break;
+    }
+    return nullptr;
+}
