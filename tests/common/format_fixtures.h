@@ -1,0 +1,40 @@
+// Whole files of the newer formats, built from the format facts, around
+// given console memories. Each builder writes the form a real emulator
+// writes, with plausible filler for everything that is not RAM or WRAM.
+#ifndef QUILLFEN_FORMAT_FIXTURES_H
+#define QUILLFEN_FORMAT_FIXTURES_H
+
+#include "console_memory.h"
+#include "formats/format.h"
+
+#include <cstdint>
+
+// Memories filled with bytes from `seed`.
+ConsoleMemory makeMemory(std::uint32_t seed);
+
+// FCEUX "FCSX": sections with RAM in section 1 and WRAM in section 0x10;
+// `compressed` gives a zlib payload, otherwise the 0xFFFFFFFF form.
+Bytes makeFceuxState(const ConsoleMemory& memory, bool compressed);
+// FCEUmm "FCS" 0xFF, uncompressed, the same sections.
+Bytes makeFceummState(const ConsoleMemory& memory);
+
+// Nestopia UE tree: NFO, CPU (REG, RAM, FRM, CLK), APU, PPU, IMG (MPR with
+// WRM, VRM, WRK ...). `zlibChunks` stores RAM and WRM with flag 1 (as the
+// Windows front end does); `retroarchTrailer` appends the core's 8 bytes.
+Bytes makeNestopiaState(const ConsoleMemory& memory, bool zlibChunks, bool retroarchTrailer);
+
+// Mesen 2 / MesenCE ".mss": header, picture, ROM name, then the body of
+// key records, zlib (flag 1) when `compressed`, raw (flag 0) otherwise.
+Bytes makeMesen2State(const ConsoleMemory& memory, bool compressed);
+
+// Mesen 0.9 ".mst": `standalone` with its screenshot, otherwise the
+// RetroArch core's form without.
+Bytes makeMesen09State(const ConsoleMemory& memory, bool standalone);
+
+// RetroArch: "RASTATE" 0x01 with a MEM block holding `coreState` (and, when
+// `withReplay`, an RPLY block before it and an ACHV block after), then END.
+Bytes wrapRastate(const Bytes& coreState, bool withReplay);
+// RetroArch rzip around any content, in chunks of `chunkSize`.
+Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize);
+
+#endif
