@@ -1,6 +1,7 @@
 #include "state_fuzz_case.h"
 
 #include "game_state.h"
+#include "result_names.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -11,18 +12,6 @@ namespace {
 
 const int kKindChoices[8] = {kKindNone, kKindNesticle, kKindNNNesterJ, kKindFCEUltra,
                              kKindNestopia, 5, -1, 255};
-
-const char* resultName(StateResult r)
-{
-    switch (r) {
-    case StateResult::Ok: return "Ok";
-    case StateResult::CannotOpen: return "CannotOpen";
-    case StateResult::TooShort: return "TooShort";
-    case StateResult::ReadFailed: return "ReadFailed";
-    case StateResult::WriteFailed: return "WriteFailed";
-    }
-    return "?";
-}
 
 std::string unexpected(const char* what, StateResult got, StateResult expected)
 {

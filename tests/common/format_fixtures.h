@@ -6,6 +6,7 @@
 
 #include "console_memory.h"
 #include "formats/format.h"
+#include "result_names.h"  // failing tests name formats and errors
 
 #include <cstdint>
 

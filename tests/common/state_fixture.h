@@ -4,6 +4,7 @@
 #define QUILLFEN_STATE_FIXTURE_H
 
 #include "game_state.h"
+#include "result_names.h"  // failing tests name the core's results
 
 #include <cstdint>
 #include <string>

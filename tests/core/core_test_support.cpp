@@ -83,26 +83,6 @@ long long residentBytes()
 #endif
 }
 
-ExclusiveOpen::ExclusiveOpen(const std::string& path)
-{
-#ifdef _WIN32
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE)
-        handle_ = h;
-#else
-    (void)path;
-#endif
-}
-
-ExclusiveOpen::~ExclusiveOpen()
-{
-#ifdef _WIN32
-    if (handle_)
-        CloseHandle(handle_);
-#endif
-}
-
 FailingWrites::FailingWrites(const std::string& path, std::int64_t offset) : offset_(offset)
 {
 #ifdef _WIN32

@@ -27,20 +27,6 @@ long openHandleCount();
 // Resident memory of this process in bytes; -1 when unknown.
 long long residentBytes();
 
-// Holds a file open the way another program locking it would: on Windows a
-// handle with no sharing; elsewhere there is no such lock and held() is false.
-class ExclusiveOpen {
-public:
-    explicit ExclusiveOpen(const std::string& path);
-    ~ExclusiveOpen();
-    ExclusiveOpen(const ExclusiveOpen&) = delete;
-    ExclusiveOpen& operator=(const ExclusiveOpen&) = delete;
-    bool held() const { return handle_ != nullptr; }
-
-private:
-    void* handle_ = nullptr;
-};
-
 // Makes every write to the file at or past `offset` fail while the object
 // lives: on Windows a byte-range lock from another handle, on Linux a file
 // size limit. armed() is false where neither is available.

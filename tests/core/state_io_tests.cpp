@@ -2,6 +2,7 @@
 // save writes and leaves, and what a failed open, a short file or a failed
 // write does to the file and to gameState.
 #include "core_test_support.h"
+#include "file_lock.h"
 #include "game_state.h"
 #include "state_fixture.h"
 #include "state_model.h"
@@ -251,7 +252,7 @@ TEST(StateIo, FileThatCannotBeOpenedIsNeitherReadNorWritten)
     ASSERT_TRUE(writeFile(readOnly.str(), content));
     fs::permissions(readOnly.str(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    auto lock = std::make_unique<ExclusiveOpen>(locked.str());
+    auto lock = std::make_unique<FileLock>(locked.str());
 
     struct Case {
         const char* what;

@@ -5,6 +5,9 @@
 // working with the file it had.
 #include "harness.h"
 
+#include "file_lock.h"
+#include "open_file_dialog.h"
+
 #include "game_state.h"
 #include "le_bytes.h"
 #include "resource.h"
@@ -15,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,16 +30,6 @@ const int kKind = kKindFCEUltra;
 const int kMember = 2;       // "Nara"
 const int kLevelAt = 5;      // in the member record
 const char kTypedLevel[] = "77";
-
-void expectSameContext(const EditorContext& before)
-{
-    EXPECT_EQ(editorContext.kind, before.kind);
-    EXPECT_EQ(0, std::memcmp(editorContext.filePath, before.filePath, sizeof before.filePath))
-        << editorContext.filePath << " is not " << before.filePath;
-    EXPECT_EQ(editorContext.currentMember, before.currentMember);
-    EXPECT_EQ(editorContext.spellMember, before.spellMember);
-    EXPECT_EQ(editorContext.shopSlot, before.shopSlot);
-}
 
 bool exists(const std::string& path)
 {
@@ -98,9 +92,8 @@ public:
     // Held open by another program with no sharing at all.
     void lock()
     {
-        lock_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(lock_, INVALID_HANDLE_VALUE) << "cannot lock " << path_;
+        lock_ = std::make_unique<FileLock>(path_);
+        EXPECT_TRUE(lock_->held()) << "cannot lock " << path_;
     }
     // Read by another program that lets others read it too, but not write.
     void holdForReading()
@@ -164,11 +157,10 @@ public:
 private:
     void release()
     {
-        if (lock_ != INVALID_HANDLE_VALUE)
-            CloseHandle(lock_);
+        lock_.reset();
         if (reader_ != INVALID_HANDLE_VALUE)
             CloseHandle(reader_);
-        lock_ = reader_ = INVALID_HANDLE_VALUE;
+        reader_ = INVALID_HANDLE_VALUE;
         if (readOnly_)
             SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
         readOnly_ = false;
@@ -176,30 +168,10 @@ private:
 
     std::string path_;
     std::string folder_;
-    HANDLE lock_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<FileLock> lock_;
     HANDLE reader_ = INVALID_HANDLE_VALUE;
     bool readOnly_ = false;
 };
-
-// The open-file dialog's box for the file name: an Edit in control 1148.
-BOOL CALLBACK findEdit(HWND window, LPARAM found)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::strcmp(name, "Edit") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-HWND fileNameBox(HWND picker)
-{
-    HWND box = GetDlgItem(picker, 1148);
-    HWND edit = nullptr;
-    if (box)
-        EnumChildWindows(box, findEdit, reinterpret_cast<LPARAM>(&edit));
-    return edit;
-}
 
 // What the open-file dialog did with a name it would not return.
 struct Refusal {

@@ -3,9 +3,15 @@
 // program runs it, and a script of answers for the modal windows the code
 // opens (open-file dialog, message boxes, editing dialogs). Every wait has a
 // time bound; a window that stays open is closed and the test fails.
+//
+//   harness_modal.cpp         the script, the tick, the main dialog
+//   harness_open_request.cpp  the record of GetOpenFileNameA's request
+//   harness_controls.cpp      controls of this process, the editor's state
+//   harness_files.cpp         the test process's temporary files
 #ifndef QUILLFEN_UI_HARNESS_H
 #define QUILLFEN_UI_HARNESS_H
 
+#include "file_lock.h"
 #include "game_state.h"
 #include "state_fixture.h"
 
@@ -71,9 +77,15 @@ const OpenRequest& lastOpenRequest();
 
 // ---- the main dialog ----------------------------------------------------
 
-// Starts the tick that answers modal windows; call once per test.
+// Call once per test, first. Resets everything a test leaves behind: the
+// script of replies, the windows seen and the unexpected ones, the record of
+// the last open-file request (lastOpenRequest), the program's gameState
+// (resetGameState) and editorContext (resetEditorContext). Then starts the
+// tick that answers modal windows, and on the first call points the import
+// of GetOpenFileNameA at the recorder. Temporary files stay until exit.
 void begin();
-// Stops it and checks the script (checkScriptDone).
+// Destroys the modeless main dialogs, stops the tick and checks the script
+// (checkScriptDone).
 void end();
 
 // The main dialog created modeless from the program's template.
@@ -108,22 +120,14 @@ std::string tempPath(const std::string& stem);
 // Writes `bytes` to a new tempPath() and gives that path.
 std::string writeState(const Bytes& bytes, const char* stem = "state");
 
+// ---- the editor's state -------------------------------------------------
+
 // Whether two game states hold the same values (they are plain data).
 bool sameGameState(const GameState& a, const GameState& b);
 
-// Holds a file open with no sharing, as another program may: nothing else
-// can open it until the lock goes.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path);
-    ~FileLock();
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    HANDLE handle_;
-};
+// Fails the test unless editorContext is `before`, every byte of the file
+// path included.
+void expectSameContext(const EditorContext& before);
 
 // The menu command that opens a state of `kind`.
 int openCommand(int kind);

@@ -69,15 +69,6 @@ void expectMessage(const SeenWindow& box, HWND owner, const char* caption, const
     EXPECT_EQ(box.owner, owner);
 }
 
-void expectSameContext(const EditorContext& before)
-{
-    EXPECT_EQ(editorContext.kind, before.kind);
-    EXPECT_STREQ(editorContext.filePath, before.filePath);
-    EXPECT_EQ(editorContext.currentMember, before.currentMember);
-    EXPECT_EQ(editorContext.spellMember, before.spellMember);
-    EXPECT_EQ(editorContext.shopSlot, before.shopSlot);
-}
-
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override

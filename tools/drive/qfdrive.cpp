@@ -21,8 +21,8 @@
 //                                      visible dialog CAPTION; print the
 //                                      median and the minimum in ms
 //
-// Dialogs are found by class #32770, caption and owning process, so that
-// programs running side by side never get each other's windows.
+#include "window_drive.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -35,69 +35,6 @@ namespace {
 
 const char kMainCaption[] = "Quillfen Savestate Editor";
 const char kOpenCaption[] = "Open a File";
-const DWORD kWaitMs = 10000;
-
-struct Search {
-    DWORD pid;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK matchDialog(HWND window, LPARAM param)
-{
-    Search* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window))
-        return TRUE;
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name) != "#32770")
-        return TRUE;
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (search->caption && std::string(text) != search->caption)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-HWND findDialog(DWORD pid, const char* caption)
-{
-    Search search = {pid, caption, nullptr};
-    EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND waitDialog(DWORD pid, const char* caption, DWORD timeoutMs = kWaitMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (HWND window = findDialog(pid, caption))
-            return window;
-        if (GetTickCount() - start > timeoutMs)
-            return nullptr;
-        Sleep(10);
-    }
-}
-
-bool waitGone(HWND window, DWORD timeoutMs = kWaitMs)
-{
-    DWORD start = GetTickCount();
-    while (IsWindow(window) && IsWindowVisible(window)) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
-
-// Returns once the window's thread has handled everything sent before.
-bool settle(HWND window)
-{
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
-}
 
 int fail(const char* what, const char* detail = "")
 {
@@ -105,34 +42,13 @@ int fail(const char* what, const char* detail = "")
     return 1;
 }
 
-bool startProcess(const char* exe, PROCESS_INFORMATION& process)
-{
-    std::string commandLine = std::string("\"") + exe + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    return CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process) != 0;
-}
-
-// Asks the dialog to close as its close box would, waits for the process
-// to end, and ends it outright when it does not.
-void endProcess(HANDLE process, HWND dialog)
-{
-    if (dialog)
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) {
-        TerminateProcess(process, 3);
-        WaitForSingleObject(process, 5000);
-    }
-}
-
 int commandStart(const char* exe, const char* caption)
 {
     PROCESS_INFORMATION process = {};
-    if (!startProcess(exe, process))
+    if (!startProgram(exe, process))
         return fail("cannot start", exe);
-    if (!waitDialog(process.dwProcessId, caption)) {
-        endProcess(process.hProcess, nullptr);
+    if (!waitForDialog(process.dwProcessId, caption)) {
+        endProgram(process.hProcess, nullptr);
         return fail("no dialog", caption);
     }
     std::printf("%lu\n", static_cast<unsigned long>(process.dwProcessId));
@@ -141,80 +57,58 @@ int commandStart(const char* exe, const char* caption)
     return 0;
 }
 
-// The file name box of the open-file dialog: an Edit inside the combo box
-// 1148 in the Explorer-style dialog, the edit 1152 in the old one.
-HWND fileNameBox(HWND openDialog)
-{
-    if (HWND combo = GetDlgItem(openDialog, 1148)) {
-        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr))
-            return edit;
-        if (HWND inner = FindWindowExA(combo, nullptr, "ComboBox", nullptr))
-            if (HWND edit = FindWindowExA(inner, nullptr, "Edit", nullptr))
-                return edit;
-    }
-    return GetDlgItem(openDialog, 1152);
-}
-
 int commandOpen(DWORD pid, int menu, const char* path)
 {
-    HWND main = waitDialog(pid, kMainCaption);
+    HWND main = waitForDialog(pid, kMainCaption);
     if (!main)
         return fail("no main dialog");
-    PostMessageA(main, WM_COMMAND, MAKEWPARAM(menu, 0), 0);
-    HWND open = waitDialog(pid, kOpenCaption);
+    postMenuCommand(main, menu);
+    HWND open = waitForDialog(pid, kOpenCaption);
     if (!open)
         return fail("no open-file dialog");
     settle(open);
-    HWND box = fileNameBox(open);
-    if (!box)
+    if (!chooseFileIn(open, path))
         return fail("no file name box");
-    SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
-    PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     if (!waitGone(open))
         return fail("open-file dialog stayed open");
     // After a good load the main dialog is enabled again and no error box
     // of the program is shown.
-    DWORD start = GetTickCount();
-    while (!IsWindowEnabled(main)) {
-        if (findDialog(pid, "Error"))
-            return fail("the program showed an error for", path);
-        if (GetTickCount() - start > kWaitMs)
-            return fail("main dialog stayed disabled");
-        Sleep(10);
-    }
+    bool error = false;
+    bool enabled = waitUntil([&] { return (error = findDialogOf(pid, "Error") != nullptr) || IsWindowEnabled(main); },
+                             kDriveWaitMs, 10);
+    if (error)
+        return fail("the program showed an error for", path);
+    if (!enabled)
+        return fail("main dialog stayed disabled");
     settle(main);
-    if (findDialog(pid, "Error"))
+    if (findDialogOf(pid, "Error"))
         return fail("the program showed an error for", path);
     return 0;
 }
 
 int commandPost(DWORD pid, const char* caption, int id)
 {
-    HWND dialog = waitDialog(pid, caption);
+    HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
         return fail("no dialog", caption);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    postMenuCommand(dialog, id);
     return 0;
 }
 
 int commandSelect(DWORD pid, const char* caption, int id, int index)
 {
-    HWND dialog = waitDialog(pid, caption);
+    HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
         return fail("no dialog", caption);
-    HWND list = GetDlgItem(dialog, id);
-    if (!list || SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index)
+    if (!chooseIn(dialog, id, index))
         return fail("cannot choose that entry in", caption);
-    // CB_SETCURSEL sends no notification; the dialog learns of the choice
-    // the way a click tells it.
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     settle(dialog);
     return 0;
 }
 
 int commandShow(DWORD pid, const char* caption, int focus)
 {
-    HWND dialog = waitDialog(pid, caption);
+    HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
         return fail("no dialog", caption);
     settle(dialog);
@@ -232,10 +126,10 @@ int commandShow(DWORD pid, const char* caption, int focus)
 
 int commandClose(DWORD pid, const char* caption)
 {
-    HWND dialog = waitDialog(pid, caption);
+    HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
         return fail("no dialog", caption);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    postClick(dialog, IDCANCEL);
     if (!waitGone(dialog))
         return fail("dialog stayed open", caption);
     return 0;
@@ -246,7 +140,7 @@ int commandQuit(DWORD pid)
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
     if (!process)
         return fail("no such process");
-    endProcess(process, findDialog(pid, kMainCaption));
+    endProgram(process, findDialogOf(pid, kMainCaption));
     CloseHandle(process);
     return 0;
 }
@@ -264,17 +158,17 @@ bool timeStart(Target& target, bool keep)
     QueryPerformanceFrequency(&frequency);
     PROCESS_INFORMATION process = {};
     QueryPerformanceCounter(&begin);
-    if (!startProcess(target.exe, process))
+    if (!startProgram(target.exe, process))
         return false;
     HWND dialog = nullptr;
     for (;;) {
-        dialog = findDialog(process.dwProcessId, target.caption);
+        dialog = findDialogOf(process.dwProcessId, target.caption);
         QueryPerformanceCounter(&end);
         if (dialog || end.QuadPart - begin.QuadPart > 10 * frequency.QuadPart)
             break;
         Sleep(1);
     }
-    endProcess(process.hProcess, dialog);
+    endProgram(process.hProcess, dialog);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (!dialog)

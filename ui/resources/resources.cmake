@@ -1,7 +1,8 @@
 # Build rules for the resource script (quillfen.rc) and the program icon.
 #
-# The resource compiler leaves no record of the files a script pulls in, so
-# quillfen_resource_dependencies() names them: a change to the icon, the
+# quillfen_resources holds the compiled script; an executable that links it
+# gets the resources. The resource compiler leaves no record of the files a
+# script pulls in, so they are named here: a change to the icon, the
 # manifest, resource.h or version.h then recompiles the script.
 #
 # warrior.ico is generated from the pixel map warrior.txt by make_icon.cpp and
@@ -9,18 +10,17 @@
 # changing warrior.txt, build the target `icon` to write warrior.ico anew; in a
 # cross build the generator is compiled with the build machine's own compiler.
 
-set(QUILLFEN_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
-set(QUILLFEN_VERSION_HEADER ${CMAKE_CURRENT_BINARY_DIR}/version.h CACHE INTERNAL "")
+set(QUILLFEN_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-function(quillfen_resource_dependencies target)
-  set(script ${QUILLFEN_RESOURCE_DIR}/quillfen.rc)
-  set(depends
-    ${QUILLFEN_RESOURCE_DIR}/warrior.ico
-    ${QUILLFEN_RESOURCE_DIR}/quillfen.manifest
-    ${QUILLFEN_RESOURCE_DIR}/../resource.h
-    ${QUILLFEN_VERSION_HEADER})
-  set_property(SOURCE ${script} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${depends})
-endfunction()
+add_library(quillfen_resources OBJECT ${QUILLFEN_RESOURCE_DIR}/quillfen.rc)
+target_include_directories(quillfen_resources PRIVATE
+  ${QUILLFEN_RESOURCE_DIR}/.. ${CMAKE_CURRENT_BINARY_DIR} ${QUILLFEN_RESOURCE_DIR})
+target_compile_definitions(quillfen_resources PRIVATE WIN32_LEAN_AND_MEAN)
+set_property(SOURCE ${QUILLFEN_RESOURCE_DIR}/quillfen.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${QUILLFEN_RESOURCE_DIR}/warrior.ico
+  ${QUILLFEN_RESOURCE_DIR}/quillfen.manifest
+  ${QUILLFEN_RESOURCE_DIR}/../resource.h
+  ${CMAKE_CURRENT_BINARY_DIR}/version.h)
 
 if(CMAKE_CROSSCOMPILING)
   find_program(QUILLFEN_HOST_CXX NAMES c++ g++ clang++

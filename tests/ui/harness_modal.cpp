@@ -1,14 +1,17 @@
+// Running windows under a script: the tick that answers the modal windows
+// of this thread as they come up, and the main dialog run modeless or
+// modally as the program runs it.
 #include "harness.h"
+#include "harness_parts.h"
 
 #include "game_state.h"
+#include "open_file_dialog.h"
 #include "resource.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 
 namespace harness {
@@ -21,10 +24,6 @@ const char kMainCaption[] = "Quillfen Savestate Editor";
 // and the test fails.
 const DWORD kStuckMs = 5000;
 const UINT kTickMs = 10;
-
-// Controls of the platform's open-file dialog.
-const int kFileNameBox = 1148;  // cmb13, or edt1 in the old dialog
-const int kFileTypeList = 1136; // cmb1
 
 struct Answered {
     HWND window;
@@ -47,7 +46,6 @@ struct Harness {
     DWORD mainLimit = 0;
     bool mainEnded = false;
 
-    OpenRequest openRequest;
 };
 
 Harness& state()
@@ -75,35 +73,6 @@ bool isMainDialog(HWND window)
     const Harness& h = state();
     return window == h.mainModal ||
            std::find(h.modeless.begin(), h.modeless.end(), window) != h.modeless.end();
-}
-
-struct ChildSearch {
-    const char* className;
-    HWND found;
-};
-
-BOOL CALLBACK findChildOfClass(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<ChildSearch*>(param);
-    if (className(window) == search->className) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The box of the open-file dialog that takes the file name: under Wine an
-// Edit inside the ComboBoxEx 1148.
-HWND fileNameBox(HWND dialog)
-{
-    HWND box = GetDlgItem(dialog, kFileNameBox);
-    if (!box)
-        return nullptr;
-    if (className(box) == "Edit")
-        return box;
-    ChildSearch search = {"Edit", nullptr};
-    EnumChildWindows(box, findChildOfClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 struct IconSearch {
@@ -138,7 +107,7 @@ SeenWindow describe(HWND window)
     if (HWND text = GetDlgItem(window, 0xFFFF))
         seen.text = windowText(text);
     seen.icon = messageIcon(window);
-    HWND types = GetDlgItem(window, kFileTypeList);
+    HWND types = fileTypeList(window);
     if (types && fileNameBox(window)) {
         LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -254,91 +223,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     closeStuck();
 }
 
-// ---- GetOpenFileNameA, recorded on its way to the platform ----------------
-
-using OpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEA);
-OpenFileNameFn realGetOpenFileName = nullptr;
-
-BOOL WINAPI recordOpenRequest(LPOPENFILENAMEA request)
-{
-    OpenRequest r;
-    r.called = true;
-    r.structSize = request->lStructSize;
-    r.owner = request->hwndOwner;
-    for (const char* p = request->lpstrFilter; p && *p; p += std::strlen(p) + 1)
-        r.filter.push_back(p);
-    r.filterIndex = request->nFilterIndex;
-    if (request->lpstrFile)
-        r.prefilled.assign(request->lpstrFile, strnlen(request->lpstrFile, request->nMaxFile));
-    r.maxFile = request->nMaxFile;
-    r.title = request->lpstrTitle ? request->lpstrTitle : "";
-    r.flags = request->Flags;
-    r.initialDir = request->lpstrInitialDir != nullptr;
-    r.defaultExt = request->lpstrDefExt != nullptr;
-    r.customFilter = request->lpstrCustomFilter != nullptr;
-    state().openRequest = r;
-    return realGetOpenFileName(request);
-}
-
-// Points this module's import of `function` from `dll` at `replacement`.
-void* patchImport(const char* dll, const char* function, void* replacement)
-{
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress)
-        return nullptr;
-    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
-        if (_stricmp(reinterpret_cast<char*>(base + d->Name), dll) != 0)
-            continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
-            base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<char*>(byName->Name), function) != 0)
-                continue;
-            DWORD old = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-            void* original = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-            return original;
-        }
-    }
-    return nullptr;
-}
-
-void recordOpenRequests()
-{
-    if (realGetOpenFileName)
-        return;
-    realGetOpenFileName = reinterpret_cast<OpenFileNameFn>(
-        patchImport("comdlg32.dll", "GetOpenFileNameA", reinterpret_cast<void*>(recordOpenRequest)));
-    if (!realGetOpenFileName) {
-        realGetOpenFileName = GetOpenFileNameA;
-        ADD_FAILURE() << "GetOpenFileNameA is not imported; open requests are not recorded";
-    }
-}
-
 }  // namespace
-
-std::string windowText(HWND window)
-{
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string className(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 Reply ok()
 {
@@ -380,11 +265,6 @@ void checkScriptDone()
     h.unexpected.clear();
 }
 
-const OpenRequest& lastOpenRequest()
-{
-    return state().openRequest;
-}
-
 void begin()
 {
     Harness& h = state();
@@ -393,7 +273,7 @@ void begin()
     h.seen.clear();
     h.unexpected.clear();
     h.answered.clear();
-    h.openRequest = OpenRequest();
+    forgetOpenRequest();
     h.timer = SetTimer(nullptr, 0, kTickMs, tick);
     ASSERT_NE(h.timer, 0u);
     resetGameState();
@@ -439,134 +319,6 @@ INT_PTR runMainDialog(const std::function<void(HWND)>& drive, int seconds)
     h.mainModal = nullptr;
     h.drive = nullptr;
     return ended ? -1 : result;
-}
-
-void command(HWND dialog, int id, int notification)
-{
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-void choose(HWND dialog, int id, int index)
-{
-    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    command(dialog, id, CBN_SELCHANGE);
-}
-
-std::string itemText(HWND dialog, int id)
-{
-    return windowText(GetDlgItem(dialog, id));
-}
-
-void setItemText(HWND dialog, int id, const std::string& text)
-{
-    SetDlgItemTextA(dialog, id, text.c_str());
-}
-
-int selection(HWND dialog, int id)
-{
-    return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
-}
-
-bool checked(HWND dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void setChecked(HWND dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-std::vector<std::string> listEntries(HWND dialog, int id)
-{
-    std::vector<std::string> entries;
-    LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, i, 0);
-        std::string entry(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&entry[0]));
-        entry.resize(std::strlen(entry.c_str()));
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-namespace {
-
-struct TempDirectory {
-    std::string path;
-    std::vector<std::string> files;
-    TempDirectory()
-    {
-        char base[MAX_PATH] = {};
-        GetTempPathA(sizeof base, base);
-        path = std::string(base) + "quillfen-ui-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    ~TempDirectory()
-    {
-        for (const std::string& file : files) {
-            SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(file.c_str());
-        }
-        RemoveDirectoryA(path.c_str());
-    }
-};
-
-TempDirectory& temp()
-{
-    static TempDirectory directory;
-    return directory;
-}
-
-}  // namespace
-
-std::string tempDir()
-{
-    return temp().path;
-}
-
-std::string tempPath(const std::string& stem)
-{
-    static int counter = 0;
-    std::string path = temp().path + "\\" + stem + "-" + std::to_string(++counter);
-    temp().files.push_back(path);
-    return path;
-}
-
-std::string writeState(const Bytes& bytes, const char* stem)
-{
-    std::string path = tempPath(stem);
-    EXPECT_TRUE(writeFile(path, bytes));
-    return path;
-}
-
-bool sameGameState(const GameState& a, const GameState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-FileLock::FileLock(const std::string& path)
-    : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr))
-{
-}
-
-FileLock::~FileLock()
-{
-    if (held())
-        CloseHandle(handle_);
-}
-
-int openCommand(int kind)
-{
-    switch (kind) {
-    case kKindNesticle: return IDM_OPEN_NESTICLE;
-    case kKindNNNesterJ: return IDM_OPEN_NNNESTERJ;
-    case kKindFCEUltra: return IDM_OPEN_FCEULTRA;
-    case kKindNestopia: return IDM_OPEN_NESTOPIA;
-    default: return 0;
-    }
 }
 
 }  // namespace harness
