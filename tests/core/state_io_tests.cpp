@@ -186,23 +186,22 @@ TEST(StateIo, SharedHeroNameAndReturnFlagByte)
             ASSERT_EQ(after.size(), before.size());
             EXPECT_EQ(after[l.sharedAt], e.byteAfter);
             if (e.name) {  // the rest of the name did go out
-                EXPECT_EQ(after[layoutFor(l.kind).hero + 1], 54);  // 'R'
-                EXPECT_EQ(after[layoutFor(l.kind).hero + 7], 13);  // 'c'
+                EXPECT_EQ(model::readField(after, l.kind, "heroName[0]"), 54u);  // 'R'
+                EXPECT_EQ(model::readField(after, l.kind, "heroName[6]"), 13u);  // 'c'
             }
         }
     }
     // Elsewhere the two are separate bytes, and each keeps its own value.
     for (int kind : {kKindNesticle, kKindNNNesterJ}) {
         SCOPED_TRACE(kindName(kind));
-        StateLayout layout = layoutFor(kind);
         ASSERT_TRUE(writeFile(path.str(), makeSampleStateBytes(kind)));
         ASSERT_EQ(loadState(path.str(), kind), StateResult::Ok);
         gameState.heroName[7] = 0x12;
         gameState.returnFlags[0] = 0x3C;
         ASSERT_EQ(saveState(path.str(), kind), StateResult::Ok);
         Bytes after = readFile(path.str());
-        EXPECT_EQ(after[layout.hero + 8], 0x12);
-        EXPECT_EQ(after[layout.returnFlags], 0x3C);
+        EXPECT_EQ(model::readField(after, kind, "heroName[7]"), 0x12u);
+        EXPECT_EQ(model::readField(after, kind, "returnFlags[0]"), 0x3Cu);
     }
 }
 

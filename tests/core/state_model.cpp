@@ -1,6 +1,8 @@
 #include "state_model.h"
 
 #include <algorithm>
+#include <map>
+#include <stdexcept>
 #include <sstream>
 
 namespace model {
@@ -184,6 +186,60 @@ const std::vector<Field>& fields()
 {
     static const std::vector<Field> list = makeFields();
     return list;
+}
+
+const Field& field(const std::string& name)
+{
+    static const std::map<std::string, const Field*> byName = [] {
+        std::map<std::string, const Field*> map;
+        for (const Field& f : fields())
+            map[f.name] = &f;
+        return map;
+    }();
+    auto found = byName.find(name);
+    if (found == byName.end())
+        throw std::invalid_argument("the model has no field \"" + name + "\"");
+    return *found->second;
+}
+
+std::string memberField(int member, const std::string& part)
+{
+    return "party[" + std::to_string(member) + "]." + part;
+}
+
+std::int32_t fieldOffset(int kind, const std::string& name)
+{
+    const Field& f = field(name);
+    std::int32_t base = blockOffset(kind, f.block);
+    return base < 0 ? -1 : base + f.at;
+}
+
+std::uint32_t readField(const Bytes& image, int kind, const std::string& name)
+{
+    const Field& f = field(name);
+    std::int32_t at = fieldOffset(kind, name);
+    if (at < 0)
+        throw std::invalid_argument("no layout for kind " + std::to_string(kind));
+    std::uint32_t value = 0;
+    for (int i = 0; i < f.width; ++i)
+        value |= static_cast<std::uint32_t>(image.at(at + i)) << (8 * i);
+    return value;
+}
+
+void writeField(Bytes& image, int kind, const std::string& name, std::uint32_t value)
+{
+    const Field& f = field(name);
+    std::int32_t at = fieldOffset(kind, name);
+    if (at < 0)
+        throw std::invalid_argument("no layout for kind " + std::to_string(kind));
+    for (int i = 0; i < f.width; ++i)
+        image.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void writeArray(Bytes& image, int kind, const std::string& array, const std::uint8_t* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        writeField(image, kind, array + "[" + std::to_string(i) + "]", values[i]);
 }
 
 void encode(const GameState& state, int kind, Bytes& image)

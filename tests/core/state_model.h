@@ -46,6 +46,25 @@ struct Field {
 // Every field of GameState, each once.
 const std::vector<Field>& fields();
 
+// ---- fields by name --------------------------------------------------------
+// Names as GameState spells them: "gold", "profits", "heroSex",
+// "heroName[7]", "returnFlags[3]", "shopStock[120]", "casino[12]",
+// "party[2].level", "party[2].items[7]", "party[2].spellBits[0]". A name that
+// is no field throws std::invalid_argument (the test fails with the name).
+
+const Field& field(const std::string& name);
+// "party[member]." + part: a field of a member's record ("hp2", "items[3]").
+std::string memberField(int member, const std::string& part);
+// File offset of the field's first stored byte in a state of `kind`; -1
+// when the kind has no layout.
+std::int32_t fieldOffset(int kind, const std::string& name);
+// The field as stored in `image`: its stored bytes, little-endian.
+std::uint32_t readField(const Bytes& image, int kind, const std::string& name);
+// Stores `value` into the field's bytes of `image`, cut to its stored width.
+void writeField(Bytes& image, int kind, const std::string& name, std::uint32_t value);
+// writeField of values[i] into "array[i]" for i below `count`.
+void writeArray(Bytes& image, int kind, const std::string& array, const std::uint8_t* values, int count);
+
 // Writes every field of `state` into `image` the way a save must: block by
 // block in the writer's order, so that of two blocks sharing a byte the
 // later one wins. `image` must hold the layout.

@@ -5,9 +5,9 @@
 #include "harness.h"
 
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "ui.h"
 #include "vocab.h"
 
@@ -295,12 +295,11 @@ TEST_F(EditingDialog, EachOpensOnTheZeroStateBeforeAnyLoadAndOkStoresIntoMemory)
     const int kind = kKindFCEUltra;
     const Bytes bytes = makeStateBytes(kind, 91);
     open(kind, bytes);
-    const StateLayout layout = layoutFor(kind);
-    EXPECT_EQ(gameState.party[0].spellBits[0], bytes[layout.party + 27]);
-    EXPECT_EQ(gameState.returnFlags[4], bytes[layout.returnFlags + 4]);
-    EXPECT_EQ(gameState.heroName[0], bytes[layout.hero + 1]);
-    EXPECT_EQ(gameState.profits, getLE(bytes.data(), layout.shop + kShopListBytes, 3));
-    EXPECT_EQ(gameState.casino[12], getLE(bytes.data(), layout.casino + 25, 3));
+    EXPECT_EQ(gameState.party[0].spellBits[0], model::readField(bytes, kind, "party[0].spellBits[0]"));
+    EXPECT_EQ(gameState.returnFlags[4], model::readField(bytes, kind, "returnFlags[4]"));
+    EXPECT_EQ(gameState.heroName[0], model::readField(bytes, kind, "heroName[0]"));
+    EXPECT_EQ(gameState.profits, model::readField(bytes, kind, "profits"));
+    EXPECT_EQ(gameState.casino[12], model::readField(bytes, kind, "casino[12]"));
 }
 
 // ---- Spells -------------------------------------------------------------------
@@ -761,12 +760,11 @@ TEST_F(EditingDialog, Act3WagesAndProfitsAreShownAndHeldInFull)
 TEST_F(EditingDialog, Act3EditsReachTheFileThroughSave)
 {
     const int kind = kKindFCEUltra;
-    const StateLayout layout = layoutFor(kind);
     Bytes bytes = makeStateBytes(kind, 101);
     const std::uint8_t head[3] = {kBoomerang, kChainSickle, kShopTerminator};
-    std::memcpy(&bytes[layout.shop], head, 3);  // random bytes after the terminator
+    model::writeArray(bytes, kind, "shopStock", head, 3);  // random bytes after the terminator
     const std::uint8_t flags[3] = {0x00, 0x05, 0x00};
-    std::memcpy(&bytes[layout.stockFlags], flags, 3);
+    model::writeArray(bytes, kind, "stockFlags", flags, 3);
     const std::string path = open(kind, bytes);
 
     std::string wages, profits;
@@ -782,18 +780,18 @@ TEST_F(EditingDialog, Act3EditsReachTheFileThroughSave)
         type(d, IDC_WAGES, "70000");
         click(d, IDOK);
     });
-    EXPECT_EQ(wages, std::to_string(getLE(bytes.data(), layout.wages, 2)));
-    EXPECT_EQ(profits, std::to_string(getLE(bytes.data(), layout.shop + kShopListBytes, 3)));
+    EXPECT_EQ(wages, std::to_string(model::readField(bytes, kind, "wages")));
+    EXPECT_EQ(profits, std::to_string(model::readField(bytes, kind, "profits")));
     EXPECT_EQ(shown, std::vector<int>{IDC_STOCK_SICKLE});
     EXPECT_EQ(gameState.wages, 70000u);
 
     EXPECT_EQ(save(), "Save Complete");
     Bytes expected = bytes;
     const Codes list = storedList({kBoomerang, kChainSickle, kBoomerang});
-    std::copy(list.begin(), list.end(), expected.begin() + layout.shop);
+    model::writeArray(expected, kind, "shopStock", list.data(), static_cast<int>(list.size()));
     const std::uint8_t stored[3] = {0, 1, 1};
-    std::memcpy(&expected[layout.stockFlags], stored, 3);
-    putLE(expected.data(), layout.wages, 2, 70000);
+    model::writeArray(expected, kind, "stockFlags", stored, 3);
+    model::writeField(expected, kind, "wages", 70000);
     EXPECT_EQ(readFile(path), expected);
 }
 
@@ -802,10 +800,8 @@ TEST_F(EditingDialog, Act3EditsReachTheFileThroughSave)
 TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
 {
     const int kind = kKindNesticle;
-    const StateLayout layout = layoutFor(kind);
     const Bytes bytes = makeStateBytes(kind, 111);
     const std::string path = open(kind, bytes);
-    const int offsets[kCasinoValues] = {0, 1, 2, 4, 6, 8, 10, 12, 14, 16, 19, 22, 25};
 
     std::vector<std::string> shown;
     fromMenu(IDM_CASINO, [&](HWND d) {
@@ -815,13 +811,13 @@ TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
         click(d, IDOK);
     });
     for (int i = 0; i < kCasinoValues; ++i)
-        EXPECT_EQ(shown[i], std::to_string(getLE(bytes.data(), layout.casino + offsets[i], kCasinoWidths[i])))
+        EXPECT_EQ(shown[i], std::to_string(model::readField(bytes, kind, "casino[" + std::to_string(i) + "]")))
             << "box " << IDC_CASINO_FIRST + i;
     EXPECT_EQ(gameState.casino[0], 300u);
 
     EXPECT_EQ(save(), "Save Complete");
     Bytes expected = bytes;
-    expected[layout.casino] = 44;
+    model::writeField(expected, kind, "casino[0]", 44);
     EXPECT_EQ(readFile(path), expected);
 
     std::string again;

@@ -5,9 +5,9 @@
 //
 //   drive_tests PATH-OF-quillfen.exe
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "window_drive.h"
 
 #include <windows.h>
@@ -87,8 +87,7 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     ASSERT_NE(picker, nullptr) << "no open-file dialog";
     ASSERT_TRUE(chooseFileIn(picker, path)) << "no file-name box";
 
-    const int record = layoutFor(kind).party;
-    const std::string level = std::to_string(bytes[record + 5]);
+    const std::string level = std::to_string(model::readField(bytes, kind, "party[0].level"));
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(picker) && textOf(GetDlgItem(main, IDC_LEVEL)) == level; }))
         << "the state was not shown; level box: " << textOf(GetDlgItem(main, IDC_LEVEL));
 
@@ -152,22 +151,23 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     postClick(main, IDOK);  // "EXIT"
     EXPECT_EQ(program.exitCode(kDriveWaitMs), 1u);
 
-    const StateLayout layout = layoutFor(kind);
     Bytes expected = bytes;
-    expected[record + 5] = 99;
-    putLE(expected.data(), record + 12, 2, 70001);
-    putLE(expected.data(), layout.gold, 3, 54321);
-    putLE(expected.data(), layout.wages, 2, 1234);
-    ASSERT_EQ(expected[layout.shop + 3], kShopTerminator) << "the sample's shop list holds three items";
-    expected[layout.shop + 3] = 0x0B;
-    expected[layout.shop + 4] = kShopTerminator;
-    expected[layout.returnFlags + 3] |= 0x01;
+    model::writeField(expected, kind, "party[0].level", 99);
+    model::writeField(expected, kind, "party[0].hp2", 70001);
+    model::writeField(expected, kind, "gold", 54321);
+    model::writeField(expected, kind, "wages", 1234);
+    ASSERT_EQ(model::readField(expected, kind, "shopStock[3]"), kShopTerminator)
+        << "the sample's shop list holds three items";
+    model::writeField(expected, kind, "shopStock[3]", 0x0B);
+    model::writeField(expected, kind, "shopStock[4]", kShopTerminator);
+    model::writeField(expected, kind, "returnFlags[3]", model::readField(expected, kind, "returnFlags[3]") | 0x01);
     const std::uint8_t ragna[8] = {54, 11, 17, 24, 11, 0, 0, 0};
-    expected[layout.hero] = 1;
+    model::writeField(expected, kind, "heroSex", 1);
     for (int i = 0; i < 7; ++i)  // the eighth code shares its byte with the first return flag
-        expected[layout.hero + 1 + i] = ragna[i];
-    expected[record + 3 * kMemberRecordBytes + 27] &= 0xFE;  // Mara's first spell byte
-    expected[layout.casino] = 300 & 0xFF;
+        model::writeField(expected, kind, "heroName[" + std::to_string(i) + "]", ragna[i]);
+    // Mara's first spell byte.
+    model::writeField(expected, kind, "party[3].spellBits[0]", model::readField(expected, kind, "party[3].spellBits[0]") & 0xFE);
+    model::writeField(expected, kind, "casino[0]", 300);  // stored in 8 bits
     EXPECT_EQ(readFile(path), expected);
 }
 

@@ -9,9 +9,9 @@
 #include "open_file_dialog.h"
 
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,6 @@ namespace {
 
 const int kKind = kKindFCEUltra;
 const int kMember = 2;       // "Nara"
-const int kLevelAt = 5;      // in the member record
 const char kTypedLevel[] = "77";
 
 bool exists(const std::string& path)
@@ -236,7 +235,7 @@ protected:
     Bytes goodBytesSaved() const
     {
         Bytes bytes = goodBytes;
-        bytes[layoutFor(kKind).party + kMember * kMemberRecordBytes + kLevelAt] = 77;
+        model::writeField(bytes, kKind, model::memberField(kMember, "level"), 77);
         return bytes;
     }
 
@@ -259,7 +258,7 @@ const OpenFault kOpenFaults[] = {
     {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, false, Told::FileNamed},
     {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, false, Told::FileNamed},
     {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed},
-    {"ShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(layoutEnd(layoutFor(kKindNesticle)) - 1)); },
+    {"ShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKindNesticle) - 1)); },
      false, Told::FileNamed},
     {"Empty", [](BadFile& f) { f.cut(0); }, false, Told::FileNamed},
     // The dialog goes into a folder whose name is typed; it never returns it.
@@ -393,7 +392,7 @@ TEST_F(Faults, NameWithLettersBeyondTheOldCodePagesIsTheFileChosen)
         EXPECT_EQ(seen().back().text, "Save Complete");
 
         Bytes expected = chosenBytes;
-        expected[layoutFor(kKind).party + kMember * kMemberRecordBytes + kLevelAt] = 77;
+        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
         HANDLE file = CreateFileW(chosen.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         Bytes saved(expected.size() + 1);
         DWORD read = 0;
@@ -426,7 +425,7 @@ const SaveFault kSaveFaults[] = {
     {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }},
     {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }},
     {"Deleted", [](BadFile& f) { f.remove(); }},
-    {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(layoutEnd(layoutFor(kKind)) - 1)); }},
+    {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKind) - 1)); }},
     {"CutToNothing", [](BadFile& f) { f.cut(0); }},
     {"ReplacedByAFolder", [](BadFile& f) { f.replaceByFolder(); }},
 };
@@ -462,7 +461,7 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
     ASSERT_EQ(seen().size(), windowsBefore + 2);
     EXPECT_EQ(seen().back().text, "Save Complete");
     Bytes expected = goodBytesSaved();
-    putLE(expected.data(), layoutFor(kKind).gold, 3, 123456);
+    model::writeField(expected, kKind, "gold", 123456);
     EXPECT_EQ(readFile(goodPath), expected);
     EXPECT_TRUE(sameGameState(gameState, held));
 }

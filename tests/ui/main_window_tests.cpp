@@ -4,9 +4,9 @@
 #include "harness.h"
 
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "ui.h"
 #include "vocab.h"
 
@@ -21,44 +21,40 @@ using namespace harness;
 
 namespace {
 
-// The page's number boxes and where their values lie in a member record.
+// The page's number boxes and the member fields they show.
 struct NumberBox {
     int id;
-    int recordOffset;
-    int width;
+    const char* field;  // of the member's record, as the model names it
 };
 
 const NumberBox kNumberBoxes[] = {
-    {IDC_LEVEL, 5, 1},        {IDC_STRENGTH, 6, 1}, {IDC_AGILITY, 7, 1}, {IDC_VITALITY, 8, 1},
-    {IDC_INTELLIGENCE, 9, 1}, {IDC_LUCK, 10, 1},    {IDC_HP1, 1, 2},     {IDC_MP1, 3, 2},
-    {IDC_HP2, 12, 2},         {IDC_MP2, 14, 2},     {IDC_EXPERIENCE, 16, 3},
+    {IDC_LEVEL, "level"},        {IDC_STRENGTH, "strength"}, {IDC_AGILITY, "agility"}, {IDC_VITALITY, "vitality"},
+    {IDC_INTELLIGENCE, "intelligence"}, {IDC_LUCK, "luck"},  {IDC_HP1, "hp1"},         {IDC_MP1, "mp1"},
+    {IDC_HP2, "hp2"},            {IDC_MP2, "mp2"},           {IDC_EXPERIENCE, "experience"},
 };
-const int kItemsOffset = 19;
 
-int memberAt(int kind, int member)
+std::string itemField(int slot)
 {
-    return layoutFor(kind).party + member * kMemberRecordBytes;
+    return "items[" + std::to_string(slot) + "]";
 }
 
 // Checks that the page shows `member` as the state file `bytes` holds it.
 void expectPageShows(HWND dialog, const Bytes& bytes, int kind, int member)
 {
     SCOPED_TRACE(std::string("member ") + kMemberNames[member]);
-    const StateLayout layout = layoutFor(kind);
-    const std::uint8_t* file = bytes.data();
-    const int record = memberAt(kind, member);
     ASSERT_EQ(selection(dialog, IDC_MEMBER_LIST), member);
     EXPECT_EQ(listEntries(dialog, IDC_MEMBER_LIST)[member], kMemberNames[member]);
     for (const NumberBox& box : kNumberBoxes)
-        EXPECT_EQ(itemText(dialog, box.id), std::to_string(getLE(file, record + box.recordOffset, box.width)))
+        EXPECT_EQ(itemText(dialog, box.id),
+                  std::to_string(model::readField(bytes, kind, model::memberField(member, box.field))))
             << "box " << box.id;
     for (int slot = 0; slot < kInventorySlots; ++slot) {
-        std::uint8_t item = file[record + kItemsOffset + slot];
-        EXPECT_EQ(selection(dialog, IDC_ITEM1 + slot), item & 0x7F) << "slot " << slot + 1;
+        std::uint32_t item = model::readField(bytes, kind, model::memberField(member, itemField(slot)));
+        EXPECT_EQ(selection(dialog, IDC_ITEM1 + slot), static_cast<int>(item & 0x7F)) << "slot " << slot + 1;
         EXPECT_EQ(checked(dialog, IDC_EQUIPPED1 + slot), (item & 0x80) != 0) << "slot " << slot + 1;
     }
-    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(getLE(file, layout.gold, 3)));
-    EXPECT_EQ(itemText(dialog, IDC_COINS), std::to_string(getLE(file, layout.coins, 3)));
+    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(model::readField(bytes, kind, "gold")));
+    EXPECT_EQ(itemText(dialog, IDC_COINS), std::to_string(model::readField(bytes, kind, "coins")));
 }
 
 void expectMessage(const SeenWindow& box, HWND owner, const char* caption, const char* text, Icon icon)
@@ -287,15 +283,15 @@ TEST_F(MainWindow, SwitchingMemberStoresWhatWasTypedAndShowsTheOther)
     EXPECT_EQ(gameState.gold, 777u);
     EXPECT_EQ(gameState.coins, 88u);
     // The page never touches the record's hidden bytes and spells.
-    const int record = memberAt(kind, 0);
-    EXPECT_EQ(hero.recordByte0, bytes[record]);
-    EXPECT_EQ(hero.recordByte11, bytes[record + 11]);
-    EXPECT_EQ(0, std::memcmp(hero.spellBits, &bytes[record + 27], 3));
+    EXPECT_EQ(hero.recordByte0, model::readField(bytes, kind, "party[0].recordByte0"));
+    EXPECT_EQ(hero.recordByte11, model::readField(bytes, kind, "party[0].recordByte11"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(hero.spellBits[i], model::readField(bytes, kind, "party[0].spellBits[" + std::to_string(i) + "]"));
 
     // Member 3 as loaded, with the party's gold and coins as typed.
     EXPECT_EQ(editorContext.currentMember, 3);
-    putLE(bytes.data(), layoutFor(kind).gold, 3, 777);
-    putLE(bytes.data(), layoutFor(kind).coins, 3, 88);
+    model::writeField(bytes, kind, "gold", 777);
+    model::writeField(bytes, kind, "coins", 88);
     expectPageShows(dialog, bytes, kind, 3);
 
     choose(dialog, IDC_MEMBER_LIST, 0);
@@ -332,23 +328,22 @@ struct TypedValue {
     const char* text;
     std::uint32_t held;
     std::uint32_t (*heldNow)();
-    enum { Record, Gold, Coins } where;
-    int offset;  // in the member record
-    int width;   // in the file
+    const char* field;  // as the model names it; of the edited member's record when `ofMember`
+    bool ofMember;
 };
 
 const int kEdited = 6;  // "Ragnar"
 
 const TypedValue kTypedValues[] = {
-    {IDC_LEVEL, "300", 44, [] { return std::uint32_t{gameState.party[kEdited].level}; }, TypedValue::Record, 5, 1},
-    {IDC_STRENGTH, "255", 255, [] { return std::uint32_t{gameState.party[kEdited].strength}; }, TypedValue::Record, 6, 1},
-    {IDC_AGILITY, "", 0, [] { return std::uint32_t{gameState.party[kEdited].agility}; }, TypedValue::Record, 7, 1},
-    {IDC_LUCK, "abc", 0, [] { return std::uint32_t{gameState.party[kEdited].luck}; }, TypedValue::Record, 10, 1},
-    {IDC_HP1, "70000", 70000, [] { return gameState.party[kEdited].hp1; }, TypedValue::Record, 1, 2},
-    {IDC_MP2, "65536", 65536, [] { return gameState.party[kEdited].mp2; }, TypedValue::Record, 14, 2},
-    {IDC_EXPERIENCE, "16777217", 16777217, [] { return gameState.party[kEdited].experience; }, TypedValue::Record, 16, 3},
-    {IDC_GOLD, "4294967295", 4294967295u, [] { return gameState.gold; }, TypedValue::Gold, 0, 3},
-    {IDC_COINS, "65535", 65535, [] { return gameState.coins; }, TypedValue::Coins, 0, 3},
+    {IDC_LEVEL, "300", 44, [] { return std::uint32_t{gameState.party[kEdited].level}; }, "level", true},
+    {IDC_STRENGTH, "255", 255, [] { return std::uint32_t{gameState.party[kEdited].strength}; }, "strength", true},
+    {IDC_AGILITY, "", 0, [] { return std::uint32_t{gameState.party[kEdited].agility}; }, "agility", true},
+    {IDC_LUCK, "abc", 0, [] { return std::uint32_t{gameState.party[kEdited].luck}; }, "luck", true},
+    {IDC_HP1, "70000", 70000, [] { return gameState.party[kEdited].hp1; }, "hp1", true},
+    {IDC_MP2, "65536", 65536, [] { return gameState.party[kEdited].mp2; }, "mp2", true},
+    {IDC_EXPERIENCE, "16777217", 16777217, [] { return gameState.party[kEdited].experience; }, "experience", true},
+    {IDC_GOLD, "4294967295", 4294967295u, [] { return gameState.gold; }, "gold", false},
+    {IDC_COINS, "65535", 65535, [] { return gameState.coins; }, "coins", false},
 };
 
 TEST_F(MainWindow, TypedValuesAreHeldAtTheirWidthAndCutWhenWritten)
@@ -366,13 +361,9 @@ TEST_F(MainWindow, TypedValuesAreHeldAtTheirWidthAndCutWhenWritten)
     ASSERT_EQ(seen().size(), 2u);
     expectMessage(seen()[1], dialog, "Confirmation", "Save Complete", Icon::None);
     Bytes expected = bytes;
-    const StateLayout layout = layoutFor(kind);
     for (const TypedValue& v : kTypedValues) {
         EXPECT_EQ(v.heldNow(), v.held) << "box " << v.id << " typed \"" << v.text << "\"";
-        int at = v.where == TypedValue::Record ? memberAt(kind, kEdited) + v.offset
-                 : v.where == TypedValue::Gold ? layout.gold
-                                               : layout.coins;
-        putLE(expected.data(), at, v.width, v.held);
+        model::writeField(expected, kind, v.ofMember ? model::memberField(kEdited, v.field) : v.field, v.held);
     }
     EXPECT_EQ(readFile(path), expected);
 
@@ -423,7 +414,7 @@ TEST_P(FailedOpen, ReportsTheFileAndKeepsWhatWasLoaded)
 
     Bytes other = makeStateBytes(kKindNesticle, 52);
     if (GetParam() == Trouble::TooShort)
-        other.resize(static_cast<std::size_t>(layoutFor(kKindNesticle).wages));  // the last block is missing
+        other.resize(static_cast<std::size_t>(model::blockOffset(kKindNesticle, model::Wages)));  // the last block is missing
     std::string otherPath = writeState(other, "other");
     if (GetParam() == Trouble::Missing)
         DeleteFileA(otherPath.c_str());
@@ -455,7 +446,7 @@ TEST_P(FailedSave, ReportsTheFileAndWritesNothing)
     open(kind, path);
     setItemText(dialog, IDC_LEVEL, "7");
     if (GetParam() == Trouble::TooShort) {
-        bytes.resize(static_cast<std::size_t>(layoutFor(kind).casino));  // cut off after the load
+        bytes.resize(static_cast<std::size_t>(model::blockOffset(kind, model::Casino)));  // cut off after the load
         ASSERT_TRUE(writeFile(path, bytes));
     }
     const EditorContext context = editorContext;
@@ -587,7 +578,7 @@ TEST_P(ExitCode, EndsTheDialogWithItsResultAndWritesNothing)
     EXPECT_EQ(result, GetParam().result);
     EXPECT_EQ(seen().size(), 1u);  // the open-file dialog only: no question on the way out
     EXPECT_EQ(editorContext.filePath, path);
-    EXPECT_EQ(gameState.party[0].level, bytes[memberAt(kind, 0) + 5]);
+    EXPECT_EQ(gameState.party[0].level, model::readField(bytes, kind, "party[0].level"));
     EXPECT_EQ(readFile(path), bytes);
 }
 

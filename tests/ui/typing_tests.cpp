@@ -5,9 +5,9 @@
 #include "harness.h"
 
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
@@ -77,54 +77,33 @@ void clearConversionErrno()
 }
 
 const int kKind = kKindNestopia;
-const int kMember = 5;  // "Taloon"
+const int kMember = 5;  // "Taloon", party[5] in the model's names
 
-int casinoAt(const StateLayout& layout, int index)
-{
-    int at = layout.casino;
-    for (int i = 0; i < index; ++i)
-        at += kCasinoWidths[i];
-    return at;
-}
-
-// A number box, where its value is held and where it lies in the file.
+// A number box, where its value is held and the field it reaches in the file.
 struct NumberBox {
     const char* label;
     int id;
-    bool eightBits;  // held in 8 bits, cut as soon as it is stored
-    int fileBytes;
-    int (*fileAt)(const StateLayout&);
+    bool eightBits;     // held in 8 bits, cut as soon as it is stored
+    const char* field;  // as the model names it, stored at its own width
     std::uint32_t (*held)();
 };
 
-int recordAt(const StateLayout& layout, int offset)
-{
-    return layout.party + kMember * kMemberRecordBytes + offset;
-}
-
 const NumberBox kPageBoxes[] = {
-    {"Luck", IDC_LUCK, true, 1, [](const StateLayout& l) { return recordAt(l, 10); },
-     [] { return std::uint32_t{gameState.party[kMember].luck}; }},
-    {"HP", IDC_HP1, false, 2, [](const StateLayout& l) { return recordAt(l, 1); },
-     [] { return gameState.party[kMember].hp1; }},
-    {"Experience", IDC_EXPERIENCE, false, 3, [](const StateLayout& l) { return recordAt(l, 16); },
-     [] { return gameState.party[kMember].experience; }},
-    {"Gold", IDC_GOLD, false, 3, [](const StateLayout& l) { return l.gold; }, [] { return gameState.gold; }},
+    {"Luck", IDC_LUCK, true, "party[5].luck", [] { return std::uint32_t{gameState.party[kMember].luck}; }},
+    {"HP", IDC_HP1, false, "party[5].hp1", [] { return gameState.party[kMember].hp1; }},
+    {"Experience", IDC_EXPERIENCE, false, "party[5].experience", [] { return gameState.party[kMember].experience; }},
+    {"Gold", IDC_GOLD, false, "gold", [] { return gameState.gold; }},
 };
 
 const NumberBox kAct3Boxes[] = {
-    {"Wages", IDC_WAGES, false, 2, [](const StateLayout& l) { return l.wages; }, [] { return gameState.wages; }},
-    {"Profits", IDC_PROFITS, false, 3, [](const StateLayout& l) { return l.shop + kShopListBytes; },
-     [] { return gameState.profits; }},
+    {"Wages", IDC_WAGES, false, "wages", [] { return gameState.wages; }},
+    {"Profits", IDC_PROFITS, false, "profits", [] { return gameState.profits; }},
 };
 
 const NumberBox kCasinoBoxes[] = {
-    {"Royal Flush", IDC_CASINO_FIRST + 0, false, 1, [](const StateLayout& l) { return casinoAt(l, 0); },
-     [] { return gameState.casino[0]; }},
-    {"Straight Flush", IDC_CASINO_FIRST + 2, false, 2, [](const StateLayout& l) { return casinoAt(l, 2); },
-     [] { return gameState.casino[2]; }},
-    {"Top Score of Double Up", IDC_CASINO_FIRST + 9, false, 3, [](const StateLayout& l) { return casinoAt(l, 9); },
-     [] { return gameState.casino[9]; }},
+    {"Royal Flush", IDC_CASINO_FIRST + 0, false, "casino[0]", [] { return gameState.casino[0]; }},
+    {"Straight Flush", IDC_CASINO_FIRST + 2, false, "casino[2]", [] { return gameState.casino[2]; }},
+    {"Top Score of Double Up", IDC_CASINO_FIRST + 9, false, "casino[9]", [] { return gameState.casino[9]; }},
 };
 
 class Typing : public testing::Test {
@@ -167,7 +146,6 @@ protected:
     // is 0), saves, and checks what is held and what reaches the file.
     void typeEachText(const std::vector<NumberBox>& boxes, int openDialog)
     {
-        const StateLayout layout = layoutFor(kKind);
         for (const TypedText& t : kTexts) {
             SCOPED_TRACE(std::string(t.name) + " \"" + t.text + "\"");
             std::vector<std::uint32_t> platform;
@@ -195,7 +173,7 @@ protected:
                     EXPECT_EQ(platform[i], t.wine) << box.label << ": Wine reads it otherwise now";
                 }
                 EXPECT_EQ(box.held(), held) << box.label;
-                putLE(expected.data(), box.fileAt(layout), box.fileBytes, held);
+                model::writeField(expected, kKind, box.field, held);
             }
             EXPECT_EQ(readFile(path), expected);
         }
