@@ -10,13 +10,13 @@ namespace {
 void showCasino(HWND dialog)
 {
     for (int i = 0; i < kCasinoValues; ++i)
-        setNumber(dialog, IDC_CASINO_FIRST + i, gameState.casino[i]);
+        setNumber(dialog, IDC_CASINO1 + i, gameState.casino[i]);
 }
 
 void storeCasino(HWND dialog)
 {
     for (int i = 0; i < kCasinoValues; ++i)
-        gameState.casino[i] = getNumber(dialog, IDC_CASINO_FIRST + i);
+        gameState.casino[i] = getNumber(dialog, IDC_CASINO1 + i);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ namespace {
 
 void showReturnFlags(HWND dialog)
 {
-    showFlagBoxes(dialog, IDC_RETURN_FIRST, gameState.returnFlags, kReturnFlagBytes);
+    showFlagBoxes(dialog, IDC_RETURN1, gameState.returnFlags, kReturnFlagBytes);
 }
 
 void storeReturnFlags(HWND dialog)
 {
-    storeFlagBoxes(dialog, IDC_RETURN_FIRST, gameState.returnFlags, kReturnFlagBytes);
+    storeFlagBoxes(dialog, IDC_RETURN1, gameState.returnFlags, kReturnFlagBytes);
 }
 
 }  // namespace

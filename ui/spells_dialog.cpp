@@ -15,13 +15,13 @@ int spellUser()
 void showSpells(HWND dialog)
 {
     for (int i = 0; i < kSpellsPerUser; ++i)
-        SetDlgItemTextA(dialog, IDC_SPELL_FIRST + i, kSpellLabels[spellUser()][i]);
-    showFlagBoxes(dialog, IDC_SPELL_FIRST, gameState.party[spellUser()].spellBits, kSpellBytes);
+        SetDlgItemTextA(dialog, IDC_SPELL1 + i, kSpellLabels[spellUser()][i]);
+    showFlagBoxes(dialog, IDC_SPELL1, gameState.party[spellUser()].spellBits, kSpellBytes);
 }
 
 void storeSpells(HWND dialog)
 {
-    storeFlagBoxes(dialog, IDC_SPELL_FIRST, gameState.party[spellUser()].spellBits, kSpellBytes);
+    storeFlagBoxes(dialog, IDC_SPELL1, gameState.party[spellUser()].spellBits, kSpellBytes);
 }
 
 }  // namespace

@@ -152,9 +152,9 @@ void toggle(HWND dialog, int id)
 }
 
 const DialogCase kDialogCases[] = {
-    {"Spells", IDD_SPELLS, "Spells", IDC_SPELL_FIRST, [](HWND d) { toggle(d, IDC_SPELL_FIRST + 9); }, false},
-    {"Return", IDD_RETURN, "Return Locations", IDC_RETURN_FIRST,
-     [](HWND d) { toggle(d, IDC_RETURN_FIRST + 17); }, false},
+    {"Spells", IDD_SPELLS, "Spells", IDC_SPELL1, [](HWND d) { toggle(d, IDC_SPELL10); }, false},
+    {"Return", IDD_RETURN, "Return Locations", IDC_RETURN1,
+     [](HWND d) { toggle(d, IDC_RETURN18); }, false},
     {"Hero", IDD_HERO, "Zenithian Hero", IDC_HERO_NAME, [](HWND d) { type(d, IDC_HERO_NAME, "Zed"); }, true},
     {"Act3", IDD_ACT3, "Act 3 Taloon", IDC_WAGES,
      [](HWND d) {
@@ -163,8 +163,8 @@ const DialogCase kDialogCases[] = {
          type(d, IDC_WAGES, "77");
      },
      false},
-    {"Casino", IDD_CASINO, "Casino Stats", IDC_CASINO_FIRST + 4,
-     [](HWND d) { type(d, IDC_CASINO_FIRST + 4, "4000000"); }, false},
+    {"Casino", IDD_CASINO, "Casino Stats", IDC_CASINO5,
+     [](HWND d) { type(d, IDC_CASINO5, "4000000"); }, false},
 };
 
 struct WayOut {
@@ -239,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, WaysOut, testing::Combine(testing::ValuesIn(kD
 TEST_F(EditingDialog, EachOpensOnTheZeroStateBeforeAnyLoadAndOkStoresIntoMemory)
 {
     fromMenu(IDM_MAGIC_HERO, [](HWND d) {
-        EXPECT_EQ(checkedBoxes(d, IDC_SPELL_FIRST, IDC_SPELL_FIRST + 23), std::vector<int>());
-        setChecked(d, IDC_SPELL_FIRST + 2, true);
+        EXPECT_EQ(checkedBoxes(d, IDC_SPELL1, IDC_SPELL24), std::vector<int>());
+        setChecked(d, IDC_SPELL3, true);
         click(d, IDOK);
     });
     fromMenu(IDM_RETURN, [](HWND d) {
-        EXPECT_EQ(checkedBoxes(d, IDC_RETURN_FIRST, IDC_RETURN_FIRST + 39), std::vector<int>());
-        setChecked(d, IDC_RETURN_FIRST + 39, true);
+        EXPECT_EQ(checkedBoxes(d, IDC_RETURN1, IDC_RETURN40), std::vector<int>());
+        setChecked(d, IDC_RETURN40, true);
         click(d, IDOK);
     });
     fromMenu(IDM_HERO, [](HWND d) {
@@ -268,8 +268,8 @@ TEST_F(EditingDialog, EachOpensOnTheZeroStateBeforeAnyLoadAndOkStoresIntoMemory)
     });
     fromMenu(IDM_CASINO, [](HWND d) {
         for (int i = 0; i < kCasinoValues; ++i)
-            EXPECT_EQ(itemText(d, IDC_CASINO_FIRST + i), "0") << "box " << IDC_CASINO_FIRST + i;
-        type(d, IDC_CASINO_FIRST + 12, "9");
+            EXPECT_EQ(itemText(d, IDC_CASINO1 + i), "0") << "box " << IDC_CASINO1 + i;
+        type(d, IDC_CASINO13, "9");
         click(d, IDOK);
     });
     checkScriptDone();
@@ -314,14 +314,14 @@ TEST_F(EditingDialog, SpellsShowCristosBitsUnderTheirTitlesAndOkKeepsThem)
     std::vector<std::string> titles;
 
     INT_PTR result = run(IDD_SPELLS, [&](HWND d) {
-        ids = checkedBoxes(d, IDC_SPELL_FIRST, IDC_SPELL_FIRST + 23);
+        ids = checkedBoxes(d, IDC_SPELL1, IDC_SPELL24);
         for (int id : ids)
             titles.push_back(itemText(d, id));
         click(d, IDOK);
     });
 
     EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(ids, (std::vector<int>{1081, 1082, 1104}));
+    ASSERT_EQ(ids, (std::vector<int>{IDC_SPELL1, IDC_SPELL2, IDC_SPELL24}));
     EXPECT_EQ(titles[0], "Upper");
     EXPECT_EQ(titles[1], "Heal");
     EXPECT_TRUE(blank(titles[2])) << "\"" << titles[2] << "\"";
@@ -333,7 +333,7 @@ TEST_F(EditingDialog, SpellsBoxesWithBlankTitlesSetTheirBits)
     editorContext.spellMember = 1;
     int blanks = 0;
     run(IDD_SPELLS, [&](HWND d) {
-        for (int id = IDC_SPELL_FIRST; id < IDC_SPELL_FIRST + kSpellsPerUser; ++id)
+        for (int id = IDC_SPELL1; id < IDC_SPELL1 + kSpellsPerUser; ++id)
             if (blank(itemText(d, id))) {
                 setChecked(d, id, true);
                 ++blanks;
@@ -362,14 +362,14 @@ TEST_F(EditingDialog, EachMagicEntryOpensItsMembersSpells)
         const int flipped = (7 * m + 2) % kSpellsPerUser;
         fromMenu(IDM_MAGIC_HERO + m, [&](HWND d) {
             for (int i = 0; i < kSpellsPerUser; ++i) {
-                EXPECT_EQ(itemText(d, IDC_SPELL_FIRST + i), kSpellLabels[m][i]) << "box " << IDC_SPELL_FIRST + i;
-                EXPECT_EQ(checked(d, IDC_SPELL_FIRST + i), ((spellPattern(m, i / 8) >> (i % 8)) & 1) != 0)
-                    << "box " << IDC_SPELL_FIRST + i;
+                EXPECT_EQ(itemText(d, IDC_SPELL1 + i), kSpellLabels[m][i]) << "box " << IDC_SPELL1 + i;
+                EXPECT_EQ(checked(d, IDC_SPELL1 + i), ((spellPattern(m, i / 8) >> (i % 8)) & 1) != 0)
+                    << "box " << IDC_SPELL1 + i;
             }
             if (m == 4) {
-                EXPECT_TRUE(blank(itemText(d, 1104)));
+                EXPECT_TRUE(blank(itemText(d, IDC_SPELL24)));
             }
-            toggle(d, IDC_SPELL_FIRST + flipped);
+            toggle(d, IDC_SPELL1 + flipped);
             click(d, IDOK);
         });
         checkScriptDone();
@@ -390,14 +390,14 @@ TEST_F(EditingDialog, ReturnLocationsShowTheSetFlagsAndOkKeepsThem)
     std::vector<std::pair<int, std::string>> shown;
 
     INT_PTR result = run(IDD_RETURN, [&](HWND d) {
-        for (int id : checkedBoxes(d, IDC_RETURN_FIRST, IDC_RETURN_FIRST + 39))
+        for (int id : checkedBoxes(d, IDC_RETURN1, IDC_RETURN40))
             shown.emplace_back(id, itemText(d, id));
         click(d, IDOK);
     });
 
     EXPECT_EQ(result, IDOK);
     const std::vector<std::pair<int, std::string>> expected = {
-        {1041, "Burland"}, {1056, "Branca"}, {1073, "Riverton"}, {1080, "Slime (bug)"}};
+        {IDC_RETURN1, "Burland"}, {IDC_RETURN16, "Branca"}, {IDC_RETURN33, "Riverton"}, {IDC_RETURN40, "Slime (bug)"}};
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(sameGameState(gameState, before));
 }
@@ -408,17 +408,17 @@ TEST_F(EditingDialog, ReturnLocationsEachBoxStandsForItsOwnBit)
 {
     for (int i = 0; i < 8 * kReturnFlagBytes; ++i) {
         const int moved = 39 - i;
-        SCOPED_TRACE("box " + std::to_string(IDC_RETURN_FIRST + i));
+        SCOPED_TRACE("box " + std::to_string(IDC_RETURN1 + i));
         std::memset(gameState.returnFlags, 0, sizeof gameState.returnFlags);
         gameState.returnFlags[i / 8] = static_cast<std::uint8_t>(1u << (i % 8));
         std::vector<int> shown;
         run(IDD_RETURN, [&](HWND d) {
-            shown = checkedBoxes(d, IDC_RETURN_FIRST, IDC_RETURN_FIRST + 39);
-            setChecked(d, IDC_RETURN_FIRST + i, false);
-            setChecked(d, IDC_RETURN_FIRST + moved, true);
+            shown = checkedBoxes(d, IDC_RETURN1, IDC_RETURN40);
+            setChecked(d, IDC_RETURN1 + i, false);
+            setChecked(d, IDC_RETURN1 + moved, true);
             click(d, IDOK);
         });
-        EXPECT_EQ(shown, std::vector<int>{IDC_RETURN_FIRST + i});
+        EXPECT_EQ(shown, std::vector<int>{IDC_RETURN1 + i});
         Codes expected(kReturnFlagBytes, 0);
         expected[moved / 8] = static_cast<std::uint8_t>(1u << (moved % 8));
         EXPECT_EQ(codesOf(gameState.returnFlags, kReturnFlagBytes), expected);
@@ -806,13 +806,13 @@ TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
     std::vector<std::string> shown;
     fromMenu(IDM_CASINO, [&](HWND d) {
         for (int i = 0; i < kCasinoValues; ++i)
-            shown.push_back(itemText(d, IDC_CASINO_FIRST + i));
-        type(d, IDC_CASINO_FIRST, "300");
+            shown.push_back(itemText(d, IDC_CASINO1 + i));
+        type(d, IDC_CASINO1, "300");
         click(d, IDOK);
     });
     for (int i = 0; i < kCasinoValues; ++i)
         EXPECT_EQ(shown[i], std::to_string(model::readField(bytes, kind, "casino[" + std::to_string(i) + "]")))
-            << "box " << IDC_CASINO_FIRST + i;
+            << "box " << IDC_CASINO1 + i;
     EXPECT_EQ(gameState.casino[0], 300u);
 
     EXPECT_EQ(save(), "Save Complete");
@@ -822,7 +822,7 @@ TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
 
     std::string again;
     fromMenu(IDM_CASINO, [&](HWND d) {
-        again = itemText(d, IDC_CASINO_FIRST);
+        again = itemText(d, IDC_CASINO1);
         click(d, IDCANCEL);
     });
     EXPECT_EQ(again, "300");
@@ -837,11 +837,11 @@ TEST_F(EditingDialog, CasinoOkWithoutChangeKeepsAllThirteen)
     std::vector<std::string> shown;
     run(IDD_CASINO, [&](HWND d) {
         for (int i = 0; i < kCasinoValues; ++i)
-            shown.push_back(itemText(d, IDC_CASINO_FIRST + i));
+            shown.push_back(itemText(d, IDC_CASINO1 + i));
         click(d, IDOK);
     });
     for (int i = 0; i < kCasinoValues; ++i)
-        EXPECT_EQ(shown[i], std::to_string(values[i])) << "box " << IDC_CASINO_FIRST + i;
+        EXPECT_EQ(shown[i], std::to_string(values[i])) << "box " << IDC_CASINO1 + i;
     EXPECT_TRUE(sameGameState(gameState, before));
 }
 

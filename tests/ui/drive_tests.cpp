@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "state_fixture.h"
 #include "state_model.h"
+#include "system_dialogs.h"
 #include "window_drive.h"
 
 #include <windows.h>
@@ -115,7 +116,7 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
 
     HWND returns = openFromMenu(IDM_RETURN, "Return Locations");
     ASSERT_NE(returns, nullptr) << "no return locations dialog";
-    setCheckOf(returns, IDC_RETURN_FIRST + 8 * 3 + 0, true);  // "Monbaraba", byte 3 bit 0
+    setCheckOf(returns, IDC_RETURN1 + 8 * 3 + 0, true);  // "Monbaraba", byte 3 bit 0
     ASSERT_TRUE(closeWithOk(returns));
 
     HWND hero = openFromMenu(IDM_HERO, "Zenithian Hero");
@@ -126,25 +127,25 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     postClick(hero, IDOK);
     HWND shown = waitForDialog(program.id(), "OK");
     ASSERT_NE(shown, nullptr) << "no message box with the name";
-    EXPECT_EQ(textOf(GetDlgItem(shown, 0xFFFF)), "Ragna");
+    EXPECT_EQ(textOf(GetDlgItem(shown, kMessageBoxText)), "Ragna");
     postClick(shown, IDOK);
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(hero); }));
 
     HWND spells = openFromMenu(IDM_MAGIC_MARA, "Spells");
     ASSERT_NE(spells, nullptr) << "no spells dialog";
-    setCheckOf(spells, IDC_SPELL_FIRST + 0, false);  // bit 0 of the first byte
+    setCheckOf(spells, IDC_SPELL1, false);  // bit 0 of the first byte
     ASSERT_TRUE(closeWithOk(spells));
 
     HWND casino = openFromMenu(IDM_CASINO, "Casino Stats");
     ASSERT_NE(casino, nullptr) << "no casino dialog";
-    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO_FIRST), "300"));  // "Royal Flush", 8 bits
+    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "300"));  // "Royal Flush", 8 bits
     ASSERT_TRUE(closeWithOk(casino));
 
     postMenuCommand(main, IDM_SAVE);
 
     HWND done = waitForDialog(program.id(), "Confirmation");
     ASSERT_NE(done, nullptr) << "no \"Save Complete\"";
-    EXPECT_EQ(textOf(GetDlgItem(done, 0xFFFF)), "Save Complete");
+    EXPECT_EQ(textOf(GetDlgItem(done, kMessageBoxText)), "Save Complete");
     postClick(done, IDOK);
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(done); }));
 

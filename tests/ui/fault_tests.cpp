@@ -6,7 +6,7 @@
 #include "harness.h"
 
 #include "file_lock.h"
-#include "open_file_dialog.h"
+#include "system_dialogs.h"
 
 #include "game_state.h"
 #include "resource.h"

@@ -33,7 +33,7 @@ enum class Icon { None, Warning, Other };
 // What a modal window showed when it came up.
 struct SeenWindow {
     std::string caption;
-    std::string text;                    // message box text (control 0xFFFF)
+    std::string text;                    // message box text (control kMessageBoxText)
     Icon icon = Icon::None;              // message box icon
     HWND owner = nullptr;
     std::vector<std::string> fileTypes;  // open-file dialog: its file-type list

@@ -5,7 +5,7 @@
 #include "harness_parts.h"
 
 #include "game_state.h"
-#include "open_file_dialog.h"
+#include "system_dialogs.h"
 #include "resource.h"
 #include "ui.h"
 
@@ -104,7 +104,7 @@ SeenWindow describe(HWND window)
     SeenWindow seen;
     seen.caption = windowText(window);
     seen.owner = GetWindow(window, GW_OWNER);
-    if (HWND text = GetDlgItem(window, 0xFFFF))
+    if (HWND text = GetDlgItem(window, kMessageBoxText))
         seen.text = windowText(text);
     seen.icon = messageIcon(window);
     HWND types = fileTypeList(window);

@@ -18,7 +18,7 @@ namespace {
 
 enum class Kind { DefaultButton, Button, GroupBox, Label, Edit, DropDownList, CheckBox, RadioButton };
 
-// A control of a template; labels and group boxes (identifier -1) are found
+// A control of a template; labels and group boxes (IDC_STATIC) are found
 // by their title.
 struct Control {
     int id;
@@ -46,33 +46,33 @@ std::vector<Control> mainControls()
     std::vector<Control> c = {
         {IDOK, Kind::DefaultButton, "EXIT", 145, 175, 33, 14},
         {IDCANCEL, Kind::Button, "CLOSE", 182, 175, 37, 14},
-        {-1, Kind::GroupBox, "Hero Stat and Item edit", 7, 7, 272, 166},
-        {-1, Kind::Label, "Hero", 16, 18, 16, 8},
+        {IDC_STATIC, Kind::GroupBox, "Hero Stat and Item edit", 7, 7, 272, 166},
+        {IDC_STATIC, Kind::Label, "Hero", 16, 18, 16, 8},
         {IDC_MEMBER_LIST, Kind::DropDownList, nullptr, 57, 18, 42, 98},
-        {-1, Kind::Label, "Level", 19, 36, 20, 8},
+        {IDC_STATIC, Kind::Label, "Level", 19, 36, 20, 8},
         {IDC_LEVEL, Kind::Edit, nullptr, 58, 34, 40, 12},
-        {-1, Kind::Label, "Strength", 19, 51, 28, 8},
+        {IDC_STATIC, Kind::Label, "Strength", 19, 51, 28, 8},
         {IDC_STRENGTH, Kind::Edit, nullptr, 58, 49, 40, 12},
-        {-1, Kind::Label, "Agility", 19, 66, 20, 8},
+        {IDC_STATIC, Kind::Label, "Agility", 19, 66, 20, 8},
         {IDC_AGILITY, Kind::Edit, nullptr, 58, 64, 40, 12},
-        {-1, Kind::Label, "Vitality", 19, 81, 23, 8},
+        {IDC_STATIC, Kind::Label, "Vitality", 19, 81, 23, 8},
         {IDC_VITALITY, Kind::Edit, nullptr, 58, 79, 40, 12},
-        {-1, Kind::Label, "Intelligence", 19, 96, 37, 8},
+        {IDC_STATIC, Kind::Label, "Intelligence", 19, 96, 37, 8},
         {IDC_INTELLIGENCE, Kind::Edit, nullptr, 58, 94, 40, 12},
-        {-1, Kind::Label, "Luck", 19, 111, 17, 8},
+        {IDC_STATIC, Kind::Label, "Luck", 19, 111, 17, 8},
         {IDC_LUCK, Kind::Edit, nullptr, 58, 109, 40, 12},
-        {-1, Kind::Label, "Experience", 14, 122, 38, 10},
+        {IDC_STATIC, Kind::Label, "Experience", 14, 122, 38, 10},
         {IDC_EXPERIENCE, Kind::Edit, nullptr, 58, 122, 40, 12},
-        {-1, Kind::Label, "HP", 22, 138, 11, 8},
+        {IDC_STATIC, Kind::Label, "HP", 22, 138, 11, 8},
         {IDC_HP1, Kind::Edit, nullptr, 40, 137, 40, 12},
         {IDC_HP2, Kind::Edit, nullptr, 82, 137, 40, 12},
-        {-1, Kind::Label, "MP", 23, 152, 12, 8},
+        {IDC_STATIC, Kind::Label, "MP", 23, 152, 12, 8},
         {IDC_MP1, Kind::Edit, nullptr, 39, 152, 40, 12},
         {IDC_MP2, Kind::Edit, nullptr, 81, 152, 40, 12},
-        {-1, Kind::Label, "Items", 126, 15, 18, 8},
-        {-1, Kind::Label, "Gold", 7, 181, 16, 8},
+        {IDC_STATIC, Kind::Label, "Items", 126, 15, 18, 8},
+        {IDC_STATIC, Kind::Label, "Gold", 7, 181, 16, 8},
         {IDC_GOLD, Kind::Edit, nullptr, 25, 177, 40, 12},
-        {-1, Kind::Label, "Coins", 69, 181, 18, 8},
+        {IDC_STATIC, Kind::Label, "Coins", 69, 181, 18, 8},
         {IDC_COINS, Kind::Edit, nullptr, 100, 177, 40, 12},
     };
     const int itemY[8] = {25, 41, 57, 72, 88, 102, 117, 132};
@@ -106,15 +106,15 @@ std::vector<Control> spellsControls()
     std::vector<Control> c = {
         {IDOK, Kind::DefaultButton, "OK", 241, 23, 37, 14},
         {IDCANCEL, Kind::Button, "Cancel", 241, 39, 37, 14},
-        {-1, Kind::GroupBox, "Battle Spells", 7, 7, 152, 154},
-        {-1, Kind::GroupBox, "Command Spells", 162, 7, 77, 154},
+        {IDC_STATIC, Kind::GroupBox, "Battle Spells", 7, 7, 152, 154},
+        {IDC_STATIC, Kind::GroupBox, "Command Spells", 162, 7, 77, 154},
     };
     const int battleY[8] = {20, 36, 54, 70, 87, 105, 121, 138};
     const int commandY[8] = {18, 35, 52, 69, 86, 103, 120, 137};
     for (int k = 0; k < 8; ++k) {
-        c.push_back({IDC_SPELL_FIRST + k, Kind::CheckBox, kSpellLabels[0][k], 23, battleY[k], 59, 10});
-        c.push_back({IDC_SPELL_FIRST + 8 + k, Kind::CheckBox, kSpellLabels[0][8 + k], 93, battleY[k], 57, 10});
-        c.push_back({IDC_SPELL_FIRST + 16 + k, Kind::CheckBox, kSpellLabels[0][16 + k], 177, commandY[k], 56, 10});
+        c.push_back({IDC_SPELL1 + k, Kind::CheckBox, kSpellLabels[0][k], 23, battleY[k], 59, 10});
+        c.push_back({IDC_SPELL1 + 8 + k, Kind::CheckBox, kSpellLabels[0][8 + k], 93, battleY[k], 57, 10});
+        c.push_back({IDC_SPELL1 + 16 + k, Kind::CheckBox, kSpellLabels[0][16 + k], 177, commandY[k], 56, 10});
     }
     return c;
 }
@@ -123,9 +123,9 @@ std::vector<int> spellsTabOrder()
 {
     std::vector<int> order = {IDOK, IDCANCEL};
     for (int i = 16; i < 24; ++i)
-        order.push_back(IDC_SPELL_FIRST + i);
+        order.push_back(IDC_SPELL1 + i);
     for (int i = 0; i < 16; ++i)
-        order.push_back(IDC_SPELL_FIRST + i);
+        order.push_back(IDC_SPELL1 + i);
     return order;
 }
 
@@ -154,7 +154,7 @@ std::vector<Control> returnControls()
     };
     for (int b = 0; b < 5; ++b)
         for (int k = 0; k < 8; ++k)
-            c.push_back({IDC_RETURN_FIRST + 8 * b + k, Kind::CheckBox, boxes[b][k].title, columnX[b], 7 + 12 * k,
+            c.push_back({IDC_RETURN1 + 8 * b + k, Kind::CheckBox, boxes[b][k].title, columnX[b], 7 + 12 * k,
                          boxes[b][k].cx, 10});
     return c;
 }
@@ -162,7 +162,7 @@ std::vector<Control> returnControls()
 std::vector<int> returnTabOrder()
 {
     std::vector<int> order = {IDOK, IDCANCEL};
-    for (int id = IDC_RETURN_FIRST; id < IDC_RETURN_FIRST + 40; ++id)
+    for (int id = IDC_RETURN1; id < IDC_RETURN1 + 40; ++id)
         order.push_back(id);
     return order;
 }
@@ -172,7 +172,7 @@ std::vector<Control> heroControls()
     return {
         {IDOK, Kind::DefaultButton, "OK", 87, 7, 38, 14},
         {IDCANCEL, Kind::Button, "Cancel", 87, 25, 38, 14},
-        {-1, Kind::Label, "Name", 17, 15, 20, 8},
+        {IDC_STATIC, Kind::Label, "Name", 17, 15, 20, 8},
         {IDC_HERO_NAME, Kind::Edit, nullptr, 37, 14, 48, 12},
         {IDC_MALE, Kind::RadioButton, "Male", 13, 28, 31, 10},
         {IDC_FEMALE, Kind::RadioButton, "Female", 48, 28, 39, 10},
@@ -182,22 +182,22 @@ std::vector<Control> heroControls()
 std::vector<Control> act3Controls()
 {
     return {
-        {-1, Kind::GroupBox, "Working For The Man", 7, 7, 109, 72},
-        {-1, Kind::Label, "Wages", 14, 23, 24, 8},
+        {IDC_STATIC, Kind::GroupBox, "Working For The Man", 7, 7, 109, 72},
+        {IDC_STATIC, Kind::Label, "Wages", 14, 23, 24, 8},
         {IDC_WAGES, Kind::Edit, nullptr, 66, 23, 40, 14},
-        {-1, Kind::Label, "Boomerang", 14, 41, 37, 8},
+        {IDC_STATIC, Kind::Label, "Boomerang", 14, 41, 37, 8},
         {IDC_STOCK_BOOMERANG, Kind::CheckBox, "In Stock", 66, 39, 43, 10},
-        {-1, Kind::Label, "Chain Sickle", 14, 54, 40, 8},
+        {IDC_STATIC, Kind::Label, "Chain Sickle", 14, 54, 40, 8},
         {IDC_STOCK_SICKLE, Kind::CheckBox, "In Stock", 66, 52, 43, 10},
-        {-1, Kind::Label, "Sword of Malice", 14, 66, 52, 8},
+        {IDC_STATIC, Kind::Label, "Sword of Malice", 14, 66, 52, 8},
         {IDC_STOCK_MALICE, Kind::CheckBox, "In Stock", 66, 67, 43, 10},
-        {-1, Kind::GroupBox, "Neta", 118, 7, 124, 72},
-        {-1, Kind::Label, "Profits", 123, 18, 20, 8},
+        {IDC_STATIC, Kind::GroupBox, "Neta", 118, 7, 124, 72},
+        {IDC_STATIC, Kind::Label, "Profits", 123, 18, 20, 8},
         {IDC_PROFITS, Kind::Edit, nullptr, 145, 14, 40, 14},
-        {-1, Kind::Label, "Items In Stock", 157, 31, 46, 8},
-        {-1, Kind::Label, "Slot", 125, 43, 13, 8},
+        {IDC_STATIC, Kind::Label, "Items In Stock", 157, 31, 46, 8},
+        {IDC_STATIC, Kind::Label, "Slot", 125, 43, 13, 8},
         {IDC_SHOP_SLOT, Kind::DropDownList, nullptr, 145, 42, 48, 99},
-        {-1, Kind::Label, "Item", 125, 59, 14, 8},
+        {IDC_STATIC, Kind::Label, "Item", 125, 59, 14, 8},
         {IDC_SHOP_ITEM, Kind::DropDownList, nullptr, 145, 58, 90, 108},
         {IDOK, Kind::DefaultButton, "OK", 161, 81, 25, 14},
         {IDCANCEL, Kind::Button, "Cancel", 192, 81, 50, 14},
@@ -230,8 +230,8 @@ std::vector<Control> casinoControls()
         {IDCANCEL, Kind::Button, "Cancel", 153, 114, 50, 14},
     };
     for (int i = 0; i < 13; ++i) {
-        c.push_back({-1, Kind::Label, rows[i].label, rows[i].labelX, rows[i].labelY, rows[i].labelCx, 10});
-        c.push_back({IDC_CASINO_FIRST + i, Kind::Edit, nullptr, rows[i].editX, rows[i].editY, 40, 12});
+        c.push_back({IDC_STATIC, Kind::Label, rows[i].label, rows[i].labelX, rows[i].labelY, rows[i].labelCx, 10});
+        c.push_back({IDC_CASINO1 + i, Kind::Edit, nullptr, rows[i].editX, rows[i].editY, 40, 12});
     }
     return c;
 }
@@ -239,7 +239,7 @@ std::vector<Control> casinoControls()
 std::vector<int> casinoTabOrder()
 {
     std::vector<int> order = {IDOK, IDCANCEL};
-    for (int id = IDC_CASINO_FIRST; id < IDC_CASINO_FIRST + 13; ++id)
+    for (int id = IDC_CASINO1; id < IDC_CASINO1 + 13; ++id)
         order.push_back(id);
     return order;
 }
@@ -303,7 +303,7 @@ BOOL CALLBACK findTitled(HWND window, LPARAM param)
 {
     auto* search = reinterpret_cast<TitleSearch*>(param);
     std::string why;
-    if (GetDlgCtrlID(window) == -1 || GetDlgCtrlID(window) == 0xFFFF) {
+    if (GetDlgCtrlID(window) == IDC_STATIC || GetDlgCtrlID(window) == static_cast<WORD>(IDC_STATIC)) {
         if (harness::windowText(window) == search->title && isKind(window, search->kind, why) &&
             std::find(search->taken->begin(), search->taken->end(), window) == search->taken->end()) {
             search->found = window;
@@ -375,7 +375,7 @@ TEST_P(DialogLayoutTest, EveryControlStandsWhereItsTemplateSays)
     for (const Control& c : GetParam().controls) {
         SCOPED_TRACE(c.title ? std::string("\"") + c.title + "\"" : "control " + std::to_string(c.id));
         HWND window = nullptr;
-        if (c.id == -1) {
+        if (c.id == IDC_STATIC) {
             TitleSearch search = {c.title, c.kind, &taken, nullptr};
             EnumChildWindows(dialog, findTitled, reinterpret_cast<LPARAM>(&search));
             window = search.found;

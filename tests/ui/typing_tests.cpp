@@ -101,9 +101,9 @@ const NumberBox kAct3Boxes[] = {
 };
 
 const NumberBox kCasinoBoxes[] = {
-    {"Royal Flush", IDC_CASINO_FIRST + 0, false, "casino[0]", [] { return gameState.casino[0]; }},
-    {"Straight Flush", IDC_CASINO_FIRST + 2, false, "casino[2]", [] { return gameState.casino[2]; }},
-    {"Top Score of Double Up", IDC_CASINO_FIRST + 9, false, "casino[9]", [] { return gameState.casino[9]; }},
+    {"Royal Flush", IDC_CASINO1, false, "casino[0]", [] { return gameState.casino[0]; }},
+    {"Straight Flush", IDC_CASINO3, false, "casino[2]", [] { return gameState.casino[2]; }},
+    {"Top Score of Double Up", IDC_CASINO10, false, "casino[9]", [] { return gameState.casino[9]; }},
 };
 
 class Typing : public testing::Test {

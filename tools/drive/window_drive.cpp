@@ -1,6 +1,6 @@
 #include "window_drive.h"
 
-#include "open_file_dialog.h"
+#include "system_dialogs.h"
 
 namespace {
 

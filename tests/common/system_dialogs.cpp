@@ -1,4 +1,4 @@
-#include "open_file_dialog.h"
+#include "system_dialogs.h"
 
 #include <dlgs.h>
 
