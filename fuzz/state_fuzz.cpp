@@ -2,13 +2,13 @@
 // length and content (see state_fuzz_case.h for the input's form).
 //
 //   state_fuzz --write-seeds DIR   writes the seed inputs into DIR and ends.
+#include "state_fixture.h"
 #include "state_fuzz_case.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -22,9 +22,7 @@ int writeSeeds(const char* dir)
     int n = 0;
     for (const auto& seed : stateSeedInputs()) {
         std::string path = std::string(dir) + "/seed-" + std::to_string(n++);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
-        if (!out) {
+        if (!writeFile(path, seed)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

@@ -173,13 +173,6 @@ struct WayOut {
     INT_PTR result;
 };
 
-void pressKey(HWND dialog, int field, WPARAM key)
-{
-    HWND focus = GetDlgItem(dialog, field);
-    SetFocus(focus);
-    PostMessageA(focus, WM_KEYDOWN, key, 0);
-}
-
 const WayOut kWaysOut[] = {
     {"OkButton", [](HWND d, int) { click(d, IDOK); }, IDOK},
     {"Enter", [](HWND d, int field) { pressKey(d, field, VK_RETURN); }, IDOK},

@@ -102,6 +102,10 @@ void command(HWND dialog, int id, int notification = 0);
 // user's choice does (CBN_SELCHANGE).
 void choose(HWND dialog, int id, int index);
 
+// Puts the focus on control `id`, posts the characters of `typed` to it and
+// then a press of `key` (VK_RETURN, VK_ESCAPE), as the keyboard does.
+void pressKey(HWND dialog, int id, WPARAM key, const char* typed = "");
+
 std::string windowText(HWND window);
 std::string className(HWND window);
 std::string itemText(HWND dialog, int id);

@@ -36,6 +36,15 @@ void choose(HWND dialog, int id, int index)
     command(dialog, id, CBN_SELCHANGE);
 }
 
+void pressKey(HWND dialog, int id, WPARAM key, const char* typed)
+{
+    HWND field = GetDlgItem(dialog, id);
+    SetFocus(field);
+    for (const char* c = typed; *c; ++c)
+        PostMessageA(field, WM_CHAR, static_cast<WPARAM>(*c), 0);
+    PostMessageA(field, WM_KEYDOWN, key, 0);
+}
+
 std::string itemText(HWND dialog, int id)
 {
     return windowText(GetDlgItem(dialog, id));

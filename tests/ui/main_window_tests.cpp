@@ -537,23 +537,14 @@ void PrintTo(const ExitCase& c, std::ostream* os)
     *os << c.name;
 }
 
-void pressKeyIn(HWND dialog, int id, WPARAM key, const char* typed)
-{
-    HWND field = GetDlgItem(dialog, id);
-    SetFocus(field);
-    for (const char* c = typed; *c; ++c)
-        PostMessageA(field, WM_CHAR, static_cast<WPARAM>(*c), 0);
-    PostMessageA(field, WM_KEYDOWN, key, 0);
-}
-
 const ExitCase kExitCases[] = {
     {"ExitButton", [](HWND d) { PostMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, 1},
     {"ExitMenuEntry", [](HWND d) { PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0); }, 1},
-    {"EnterInAField", [](HWND d) { pressKeyIn(d, IDC_STRENGTH, VK_RETURN, "42"); }, 1},
+    {"EnterInAField", [](HWND d) { pressKey(d, IDC_STRENGTH, VK_RETURN, "42"); }, 1},
     {"CloseButton", [](HWND d) { PostMessageA(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }, 2},
     {"CloseBox", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, 2},
     {"CloseMessage", [](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }, 2},
-    {"Escape", [](HWND d) { pressKeyIn(d, IDC_LUCK, VK_ESCAPE, "9"); }, 2},
+    {"Escape", [](HWND d) { pressKey(d, IDC_LUCK, VK_ESCAPE, "9"); }, 2},
 };
 
 class ExitCode : public testing::TestWithParam<ExitCase> {
