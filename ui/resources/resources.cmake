@@ -15,7 +15,6 @@ set(QUILLFEN_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(quillfen_resources OBJECT ${QUILLFEN_RESOURCE_DIR}/quillfen.rc)
 target_include_directories(quillfen_resources PRIVATE
   ${QUILLFEN_RESOURCE_DIR}/.. ${CMAKE_CURRENT_BINARY_DIR} ${QUILLFEN_RESOURCE_DIR})
-target_compile_definitions(quillfen_resources PRIVATE WIN32_LEAN_AND_MEAN)
 set_property(SOURCE ${QUILLFEN_RESOURCE_DIR}/quillfen.rc APPEND PROPERTY OBJECT_DEPENDS
   ${QUILLFEN_RESOURCE_DIR}/warrior.ico
   ${QUILLFEN_RESOURCE_DIR}/quillfen.manifest
