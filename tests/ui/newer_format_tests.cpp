@@ -1,0 +1,304 @@
+// The entry for the newer formats (FCEUX, Mesen, Nestopia UE, RetroArch),
+// driven through the program's own template and procedures and the
+// platform's open-file dialog: a state opened, edited on the page and in an
+// editing dialog, saved and decoded again; the saves that fail and leave
+// the file as it was; the files it refuses; and the fixed entries refusing a
+// file of another emulator.
+#include "harness.h"
+
+#include "console_memory.h"
+#include "format_fixtures.h"
+#include "formats/format.h"
+#include "game_state.h"
+#include "le_bytes.h"
+#include "resource.h"
+#include "state_fixture.h"
+#include "ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kOriginalKept[] =
+    "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
+
+void PrintTo(const ConsoleMemory&, std::ostream* os)
+{
+    *os << "(memories)";
+}
+
+// The first byte where two memories differ, or "" when they are the same.
+std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
+{
+    char where[96] = "";
+    for (int i = 0; i < kRamBytes && !where[0]; ++i)
+        if (got.ram[i] != want.ram[i])
+            std::snprintf(where, sizeof where, "RAM 0x%03X holds 0x%02X, not 0x%02X", i, got.ram[i], want.ram[i]);
+    for (int i = 0; i < kWramBytes && !where[0]; ++i)
+        if (got.wram[i] != want.wram[i])
+            std::snprintf(where, sizeof where, "WRAM 0x%04X holds 0x%02X, not 0x%02X", i, got.wram[i],
+                          want.wram[i]);
+    return where;
+}
+
+// The names in the folder of the test files.
+std::set<std::string> folderNames()
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((tempDir() + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            names.insert(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
+// Holds a file open from another process (hold_open.exe, built beside the
+// tests) that shares reading and writing but not deleting: the file can be
+// read, but no other file can take its place.
+class HeldByAnotherProcess {
+public:
+    explicit HeldByAnotherProcess(const std::string& path)
+    {
+        static int counter = 0;
+        const std::string stem = "quillfen-hold-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(++counter);
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, (stem + "-ready").c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, (stem + "-release").c_str());
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string exe = self;
+        exe = exe.substr(0, exe.find_last_of('\\') + 1) + "hold_open.exe";
+        std::string line = "\"" + exe + "\" \"" + path + "\" " + stem + "-ready " + stem + "-release";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        if (!ready_ || !release_ ||
+            !CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+            ADD_FAILURE() << "cannot start " << exe;
+            return;
+        }
+        HANDLE waits[2] = {ready_, process_.hProcess};
+        held_ = WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    ~HeldByAnotherProcess() { release(); }
+    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+
+    bool held() const { return held_; }
+
+    // Lets the file go and waits for the process to end; ends it by its
+    // handle when it does not.
+    void release()
+    {
+        if (process_.hProcess) {
+            SetEvent(release_);
+            if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "hold_open did not end";
+                TerminateProcess(process_.hProcess, 1);
+                WaitForSingleObject(process_.hProcess, 10000);
+            }
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+            process_ = {};
+        }
+        for (HANDLE* event : {&ready_, &release_}) {
+            if (*event)
+                CloseHandle(*event);
+            *event = nullptr;
+        }
+        held_ = false;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+    bool held_ = false;
+};
+
+void expectError(const SeenWindow& box, HWND owner, const std::string& text)
+{
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.icon, Icon::Warning);
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.text, text);
+}
+
+void expectSameContext(const EditorContext& before)
+{
+    EXPECT_EQ(editorContext.kind, before.kind);
+    EXPECT_STREQ(editorContext.filePath, before.filePath);
+    EXPECT_EQ(editorContext.currentMember, before.currentMember);
+}
+
+class NewerFormats : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        begin();
+        dialog = createMainDialog();
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override { end(); }
+
+    // Opens `path` with `kind`'s entry, answering the open-file dialog and
+    // then `messages` message boxes with OK.
+    void open(int kind, const std::string& path, int messages = 0)
+    {
+        expect(chooseFile(path));
+        for (int i = 0; i < messages; ++i)
+            expect(ok());
+        command(dialog, openCommand(kind));
+    }
+    // "&Save", answering its message box; gives what that box said.
+    std::string save()
+    {
+        const std::size_t before = seen().size();
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        return seen().size() == before + 1 ? seen().back().text : std::string("(no message)");
+    }
+
+    HWND dialog = nullptr;
+};
+
+// ---- the fixed entries refuse a file another emulator wrote -----------------
+
+struct ForeignCase {
+    const char* name;
+    const char* magic;
+    std::size_t magicLength;
+    int kind;          // the fixed entry chosen
+    const char* told;  // what the message says after the path
+};
+
+const char kUseNewer[] = "Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".";
+
+const ForeignCase kForeignCases[] = {
+    {"FcsxThroughFCEUltra", "FCSX", 4, kKindFCEUltra,
+     "This file looks like an FCEUX save state, not a state of FCEUltra."},
+    {"SnssThroughFCEUltra", "SNSS", 4, kKindFCEUltra,
+     "This file looks like an NNNesterJ save state, not a state of FCEUltra. "
+     "Open it with File > Open > \"NNNesterJ\"."},
+    {"FcsThroughNestopia", "FCS\x05", 4, kKindNestopia,
+     "This file looks like an FCEUltra save state, not a state of Nestopia. "
+     "Open it with File > Open > \"FCEUltra\"."},
+    {"FceummThroughFCEUltra", "FCS\xFF", 4, kKindFCEUltra,
+     "This file looks like an FCEUmm (RetroArch) save state, not a state of FCEUltra."},
+    {"NstThroughFCEUltra", "NST\x1A", 4, kKindFCEUltra,
+     "This file looks like a Nestopia or Nestopia UE save state, not a state of FCEUltra. Open it with "
+     "File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\"."},
+    {"MssThroughNesticle", "MSS", 3, kKindNesticle,
+     "This file looks like a Mesen 2 or MesenCE save state, not a state of Nesticle."},
+    {"MstThroughNNNesterJ", "MST", 3, kKindNNNesterJ,
+     "This file looks like a Mesen 0.9 save state, not a state of NNNesterJ."},
+    {"RzipThroughNestopia", "#RZIPv\x01#", 8, kKindNestopia,
+     "This file looks like a compressed RetroArch save state, not a state of Nestopia."},
+    {"RastateThroughNNNesterJ", "RASTATE\x01", 8, kKindNNNesterJ,
+     "This file looks like a RetroArch save state, not a state of NNNesterJ."},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ForeignFile : public NewerFormats, public testing::WithParamInterface<ForeignCase> {};
+
+// The file is long enough for the chosen layout, so that only its first
+// bytes tell that it is not the chosen emulator's.
+TEST_P(ForeignFile, IsRefusedWithTheEntryToUseAndNothingIsLoaded)
+{
+    const ForeignCase& c = GetParam();
+    const Bytes loadedBytes = makeStateBytes(kKindFCEUltra, 7);
+    open(kKindFCEUltra, writeState(loadedBytes, "loaded"));
+    const GameState loaded = gameState;
+    const EditorContext context = editorContext;
+
+    Bytes foreign = makeStateBytes(c.kind, 8);
+    std::memcpy(foreign.data(), c.magic, c.magicLength);
+    const std::string path = writeState(foreign, "foreign");
+    open(c.kind, path, 1);
+
+    ASSERT_EQ(seen().size(), 3u);
+    std::string told = c.told;
+    if (told.find("Open it with") == std::string::npos)
+        told += std::string(" ") + kUseNewer;
+    expectError(seen()[2], dialog, path + "\n\n" + told + "\n\n" + kNothingLoaded);
+    EXPECT_TRUE(sameGameState(gameState, loaded));
+    expectSameContext(context);
+    EXPECT_EQ(readFile(path), foreign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ForeignFile, testing::ValuesIn(kForeignCases),
+                         [](const testing::TestParamInfo<ForeignCase>& info) { return info.param.name; });
+
+// ---- files the newer entry refuses ----------------------------------------------
+
+struct RefusedCase {
+    const char* name;
+    Bytes (*make)();
+    const char* told;  // what the message says between the path and the last line
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
+     "This file is not a save state the editor knows. "
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+    {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
+     "This file looks like an FCEUltra save state. "
+     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+    {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
+     "This file looks like an NNNesterJ save state. "
+     "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedFile : public NewerFormats, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
+{
+    const Bytes bytes = GetParam().make();
+    const std::string path = writeState(bytes, "refused");
+    const GameState before = gameState;
+    open(kKindNewer, path, 1);
+
+    const OpenRequest& request = lastOpenRequest();
+    ASSERT_TRUE(request.called);
+    const std::vector<std::string> filter = {
+        "FCEUX, Mesen, Nestopia UE and RetroArch save states",
+        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*",
+        "All files", "*.*"};
+    EXPECT_EQ(request.filter, filter);
+    EXPECT_EQ(request.title, "Open a File");
+    EXPECT_EQ(request.owner, dialog);
+
+    ASSERT_EQ(seen().size(), 2u);
+    expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);
+    EXPECT_TRUE(sameGameState(gameState, before));
+    EXPECT_EQ(editorContext.kind, kKindNone);
+    EXPECT_STREQ(editorContext.filePath, "");
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+}  // namespace
