@@ -32,11 +32,6 @@ const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.
 const char kOriginalKept[] =
     "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
 
-void PrintTo(const ConsoleMemory&, std::ostream* os)
-{
-    *os << "(memories)";
-}
-
 // The first byte where two memories differ, or "" when they are the same.
 std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
 {
@@ -300,5 +295,207 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(kRefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// ---- open, edit, save, decode ---------------------------------------------------
+
+// Where the edits below land in the memories.
+const int kEditedMember = 6;                                // "Ragnar"
+const int kEditedLevelAt = 0x001 + kEditedMember * 30 + 5;  // WRAM
+const int kGoldAt = 0x157;                                  // WRAM, 3 bytes
+const int kWagesAt = 0x7C6;                                 // RAM, 2 bytes
+
+// Memories from `seed` whose shop list and stock flags hold what the game
+// keeps there, so that the Act 3 dialog's OK stores them as they were.
+ConsoleMemory playableMemory(std::uint32_t seed)
+{
+    ConsoleMemory memory = makeMemory(seed);
+    const std::uint8_t list[] = {0x0B, 0x04, 0x23, 0xFF};
+    std::memset(memory.wram + 0x1DB, 0, kShopListBytes);
+    std::memcpy(memory.wram + 0x1DB, list, sizeof list);
+    const std::uint8_t stock[kStockFlagCount] = {1, 0, 1};
+    std::memcpy(memory.wram + 0x2E7, stock, sizeof stock);
+    return memory;
+}
+
+std::uint32_t fceuxZlibLength(const Bytes& file)
+{
+    return getLE(file.data(), 12, 4);
+}
+
+struct RoundTripCase {
+    const char* name;
+    Bytes (*make)(const ConsoleMemory& memory);
+    const FormatUnit* unit;
+    StateFormat format;
+    // Whether `after` is stored the way `before` was (compressed or not).
+    bool (*sameForm)(const Bytes& before, const Bytes& after);
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"FceuxCompressed", [](const ConsoleMemory& m) { return makeFceuxState(m, true); }, &kFceuxUnit,
+     StateFormat::FCEUX,
+     [](const Bytes&, const Bytes& after) { return fceuxZlibLength(after) != 0xFFFFFFFFu; }},
+    {"FceuxUncompressed", [](const ConsoleMemory& m) { return makeFceuxState(m, false); }, &kFceuxUnit,
+     StateFormat::FCEUX,
+     [](const Bytes& before, const Bytes& after) {
+         return fceuxZlibLength(after) == 0xFFFFFFFFu && after.size() == before.size();
+     }},
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoundTrip : public NewerFormats, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, EditsOnThePageAndInADialogAreSavedAndEverythingElseKept)
+{
+    const RoundTripCase& c = GetParam();
+    const ConsoleMemory original = playableMemory(77);
+    const Bytes before = c.make(original);
+    const std::string path = writeState(before, "newer");
+    open(kKindNewer, path);
+
+    ASSERT_EQ(seen().size(), 1u) << seen().back().text;
+    EXPECT_EQ(editorContext.kind, kKindNewer);
+    EXPECT_EQ(editorContext.filePath, path);
+    EXPECT_EQ(selection(dialog, IDC_MEMBER_LIST), 0);
+    EXPECT_EQ(itemText(dialog, IDC_LEVEL), std::to_string(original.wram[0x001 + 5]));
+    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(getLE(original.wram, kGoldAt, 3)));
+
+    choose(dialog, IDC_MEMBER_LIST, kEditedMember);
+    setItemText(dialog, IDC_LEVEL, "42");
+    setItemText(dialog, IDC_GOLD, "654321");
+    expect(custom([](HWND act3) {
+        setItemText(act3, IDC_WAGES, "4660");
+        command(act3, IDOK);
+    }));
+    command(dialog, IDM_ACT3);
+    const std::set<std::string> names = folderNames();
+    EXPECT_EQ(save(), "Save Complete");
+
+    ConsoleMemory want = original;
+    want.wram[kEditedLevelAt] = 42;
+    putLE(want.wram, kGoldAt, 3, 654321);
+    putLE(want.ram, kWagesAt, 2, 4660);
+
+    const Bytes after = readFile(path);
+    static ConsoleMemory got;
+    static ConsoleMemory scratch;
+    Bytes restBefore, restAfter;
+    ASSERT_EQ(detectStateFormat(spanOf(after)), c.format);
+    ASSERT_EQ(c.unit->read(spanOf(after), got, &restAfter), FormatError::None);
+    ASSERT_EQ(c.unit->read(spanOf(before), scratch, &restBefore), FormatError::None);
+    EXPECT_EQ(firstDifference(got, want), "");
+    EXPECT_TRUE(restAfter == restBefore) << "something besides the two memories changed";
+    EXPECT_TRUE(c.sameForm(before, after)) << "stored in another form";
+    EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+// ---- saves that fail -------------------------------------------------------------
+
+// A state opened through the newer entry, with member 0's level typed.
+class FailedNewerSave : public NewerFormats {
+protected:
+    void SetUp() override
+    {
+        NewerFormats::SetUp();
+        before = makeFceuxState(playableMemory(91), true);
+        path = writeState(before, "held");
+        open(kKindNewer, path);
+        ASSERT_EQ(editorContext.kind, kKindNewer);
+        setItemText(dialog, IDC_LEVEL, "42");
+        names = folderNames();
+    }
+
+    void expectNotSaved(const std::string& step)
+    {
+        expectError(seen().back(), dialog, path + "\n\nThe file was not saved. " + step + "\n\n" + kOriginalKept);
+        EXPECT_EQ(gameState.party[0].level, 42) << "the edit is no longer held";
+        EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
+    }
+
+    // The next Save, with nothing in the way, writes the edit.
+    void expectNextSaveWrites()
+    {
+        EXPECT_EQ(save(), "Save Complete");
+        static ConsoleMemory got;
+        ASSERT_EQ(kFceuxUnit.read(spanOf(readFile(path)), got, nullptr), FormatError::None);
+        EXPECT_EQ(got.wram[0x001 + 5], 42);
+    }
+
+    Bytes before;
+    std::string path;
+    std::set<std::string> names;
+};
+
+// Another program holds the file open, sharing reading and writing but not
+// deleting: the file reads, the new file is written beside it, and putting
+// it in the old one's place fails (under Wine 8 too: MoveFileExW gives
+// ERROR_ACCESS_DENIED).
+TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
+{
+    {
+        HeldByAnotherProcess holder(path);
+        ASSERT_TRUE(holder.held());
+        save();
+    }
+    ASSERT_EQ(seen().size(), 2u);
+    expectNotSaved("The new file could not take the place of the old one: another program may be holding the file "
+                   "open.");
+    EXPECT_EQ(readFile(path), before);
+    expectNextSaveWrites();
+}
+
+struct SaveFault {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* step;  // what the message says of the step that failed
+};
+
+const SaveFault kSaveFaults[] = {
+    {"Deleted", [](const std::string& p) { ASSERT_TRUE(DeleteFileA(p.c_str())); },
+     "The file could not be read again before saving: it may have been moved, deleted, or locked by another "
+     "program."},
+    {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
+     "The file, read again before saving, was refused. This file is not a save state the editor knows. "
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+    {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
+     "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
+     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+};
+
+void PrintTo(const SaveFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChangedBeforeSave : public FailedNewerSave, public testing::WithParamInterface<SaveFault> {};
+
+TEST_P(ChangedBeforeSave, IsToldAndLeftAsItIs)
+{
+    GetParam().make(path);
+    if (HasFatalFailure())
+        return;
+    const bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const Bytes changed = existed ? readFile(path) : Bytes();
+    names = folderNames();
+    save();
+    ASSERT_EQ(seen().size(), 2u);
+    expectNotSaved(GetParam().step);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, existed);
+    if (existed) {
+        EXPECT_EQ(readFile(path), changed);
+    }
+    ASSERT_TRUE(writeFile(path, before));
+    expectNextSaveWrites();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChangedBeforeSave, testing::ValuesIn(kSaveFaults),
+                         [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 }  // namespace
