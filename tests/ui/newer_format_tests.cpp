@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -259,6 +260,14 @@ const RefusedCase kRefusedCases[] = {
     {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
      "This file looks like an NNNesterJ save state. "
      "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
+    {"FceuxCutShort",
+     [] {
+         Bytes bytes = makeFceuxState(makeMemory(4), false);
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+     },
+     "This file looks like an FCEUX save state. "
+     "It ends in the middle of a header, section or value: the file is cut short."},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -339,6 +348,13 @@ const RoundTripCase kRoundTrips[] = {
      StateFormat::FCEUX,
      [](const Bytes& before, const Bytes& after) {
          return fceuxZlibLength(after) == 0xFFFFFFFFu && after.size() == before.size();
+     }},
+    // As the Windows front end writes them (zlib data chunks), with the
+    // RetroArch core's 8 bytes after the tree.
+    {"NestopiaZlibChunks", [](const ConsoleMemory& m) { return makeNestopiaState(m, true, true); },
+     &kNestopiaUnit, StateFormat::Nestopia,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() >= 8 && std::equal(before.end() - 8, before.end(), after.end() - 8);
      }},
 };
 
