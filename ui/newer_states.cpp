@@ -132,7 +132,11 @@ void showNewerOpenFailure(HWND dialog, const char* path, const NewerResult& resu
         char why[256];
         describeFile(result.format, looks, sizeof looks);
         describeReason(result.reason, result.format, why, sizeof why);
-        std::snprintf(text, sizeof text, "%s\n\n%s %s\n\n%s", path, looks, why, kNothingLoaded);
+        // The original Nestopia's states begin as Nestopia UE's do.
+        const char* nestopia = result.format == StateFormat::Nestopia
+                                   ? " If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."
+                                   : "";
+        std::snprintf(text, sizeof text, "%s\n\n%s %s%s\n\n%s", path, looks, why, nestopia, kNothingLoaded);
     } else {
         std::snprintf(text, sizeof text,
                       "%s\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "

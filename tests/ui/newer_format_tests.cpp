@@ -260,6 +260,12 @@ const RefusedCase kRefusedCases[] = {
     {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
      "This file looks like an NNNesterJ save state. "
      "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
+    // The original Nestopia's states begin as Nestopia UE's do; this one is
+    // no tree.
+    {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
+     "This file looks like a Nestopia UE save state. "
+     "It ends in the middle of a header, section or value: the file is cut short. "
+     "If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."},
     {"FceuxCutShort",
      [] {
          Bytes bytes = makeFceuxState(makeMemory(4), false);
