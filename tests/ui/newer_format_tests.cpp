@@ -337,6 +337,20 @@ std::uint32_t fceuxZlibLength(const Bytes& file)
     return getLE(file.data(), 12, 4);
 }
 
+// The body's flag byte of a Mesen 2 state: after the header, the picture
+// and the ROM name (0 raw, 1 zlib).
+int mesen2BodyFlag(const Bytes& file)
+{
+    const std::size_t pictureAt = 31;  // "MSS", three u32, then four u32 of the picture
+    if (file.size() < pictureAt + 4)
+        return -1;
+    const std::size_t nameAt = pictureAt + 4 + getLE(file.data(), static_cast<int>(pictureAt), 4);
+    if (file.size() < nameAt + 4)
+        return -1;
+    const std::size_t flagAt = nameAt + 4 + getLE(file.data(), static_cast<int>(nameAt), 4);
+    return flagAt < file.size() ? file[flagAt] : -1;
+}
+
 struct RoundTripCase {
     const char* name;
     Bytes (*make)(const ConsoleMemory& memory);
@@ -362,6 +376,14 @@ const RoundTripCase kRoundTrips[] = {
      [](const Bytes& before, const Bytes& after) {
          return after.size() >= 8 && std::equal(before.end() - 8, before.end(), after.end() - 8);
      }},
+    {"Mesen2Zlib", [](const ConsoleMemory& m) { return makeMesen2State(m, true); }, &kMesen2Unit,
+     StateFormat::Mesen2, [](const Bytes&, const Bytes& after) { return mesen2BodyFlag(after) == 1; }},
+    // RetroArch's default: rzip around RASTATE (with a replay and
+    // achievements) around the Nestopia core's state, in several chunks.
+    {"RetroArchRzip",
+     [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
+     &kRetroArchUnit, StateFormat::RetroArchRzip,
+     [](const Bytes&, const Bytes& after) { return after.size() > 16 && getLE(after.data(), 8, 4) == 4096; }},
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os)
