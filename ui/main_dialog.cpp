@@ -134,9 +134,9 @@ void openStateFile(HWND dialog, int kind)
         MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
         return;
     }
+
     if (refuseForeignFormat(dialog, path, kind))
         return;
-
     StateResult result = loadState(path, kind);
     if (result != StateResult::Ok) {
         showStateFailure(dialog, path, result);

@@ -209,11 +209,9 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind)
     StateFormat format = foreignFormatFor(path, kind);
     if (format == StateFormat::Unknown)
         return false;
-    char looks[128];
-    if (format == StateFormat::Nestopia)
-        std::snprintf(looks, sizeof looks, "a Nestopia or Nestopia UE save state");
-    else
-        std::snprintf(looks, sizeof looks, "%s", formatName(format));
+    // The original Nestopia's states begin as Nestopia UE's do.
+    const char* looks =
+        format == StateFormat::Nestopia ? "a Nestopia or Nestopia UE save state" : formatName(format);
     char use[160];
     if (format == StateFormat::Nestopia)
         std::snprintf(use, sizeof use,
