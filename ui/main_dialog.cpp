@@ -151,13 +151,14 @@ void openStateFile(HWND dialog, int kind)
 void saveStateFile(HWND dialog)
 {
     storeMember(dialog);
-    if (editorContext.filePath[0] == '\0') {
-        MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
-        return;
-    }
+    // A file of a newer format is always a loaded one.
     if (editorContext.kind == kKindNewer) {
         if (saveNewerStateFile(dialog))
             MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);
+        return;
+    }
+    if (editorContext.filePath[0] == '\0') {
+        MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
     }
     StateResult result = saveState(editorContext.filePath, editorContext.kind);
