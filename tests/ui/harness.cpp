@@ -565,7 +565,6 @@ int openCommand(int kind)
     case kKindNNNesterJ: return IDM_OPEN_NNNESTERJ;
     case kKindFCEUltra: return IDM_OPEN_FCEULTRA;
     case kKindNestopia: return IDM_OPEN_NESTOPIA;
-    case kKindNewer: return IDM_OPEN_NEWER;
     default: return 0;
     }
 }

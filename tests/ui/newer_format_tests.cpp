@@ -157,7 +157,7 @@ protected:
         expect(chooseFile(path));
         for (int i = 0; i < messages; ++i)
             expect(ok());
-        command(dialog, openCommand(kind));
+        command(dialog, kind == kKindNewer ? IDM_OPEN_NEWER : openCommand(kind));
     }
     // "&Save", answering its message box; gives what that box said.
     std::string save()
