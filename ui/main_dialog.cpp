@@ -86,6 +86,7 @@ void runMainCommand(HWND dialog, int id, int notification)
     case IDM_OPEN_NNNESTERJ: openStateFile(dialog, kKindNNNesterJ); break;
     case IDM_OPEN_FCEULTRA: openStateFile(dialog, kKindFCEUltra); break;
     case IDM_OPEN_NESTOPIA: openStateFile(dialog, kKindNestopia); break;
+    case IDM_OPEN_NEWER: openNewerStateFile(dialog); break;
     case IDM_SAVE: saveStateFile(dialog); break;
     case IDC_MEMBER_LIST:
         if (notification == CBN_SELCHANGE)
@@ -134,6 +135,8 @@ void openStateFile(HWND dialog, int kind)
         return;
     }
 
+    if (refuseForeignFormat(dialog, path, kind))
+        return;
     StateResult result = loadState(path, kind);
     if (result != StateResult::Ok) {
         showStateFailure(dialog, path, result);
@@ -148,6 +151,12 @@ void openStateFile(HWND dialog, int kind)
 void saveStateFile(HWND dialog)
 {
     storeMember(dialog);
+    // A file of a newer format is always a loaded one.
+    if (editorContext.kind == kKindNewer) {
+        if (saveNewerStateFile(dialog))
+            MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);
+        return;
+    }
     if (editorContext.filePath[0] == '\0') {
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;

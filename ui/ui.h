@@ -17,6 +17,14 @@ void storeMember(HWND dialog);
 void openStateFile(HWND dialog, int kind);
 void saveStateFile(HWND dialog);
 
+// The newer formats' entry, and their Save: false, after telling why, when
+// the file was not saved.
+void openNewerStateFile(HWND dialog);
+bool saveNewerStateFile(HWND dialog);
+// For a fixed entry of `kind`: when the file's first bytes name another
+// format, says so and which entry reads it, and gives true.
+bool refuseForeignFormat(HWND dialog, const char* path, int kind);
+
 // Editing dialogs, run modally over the main dialog.
 INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK returnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

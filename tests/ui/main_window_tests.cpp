@@ -481,6 +481,10 @@ void listMenu(HMENU menu, const std::string& path, std::vector<std::string>& ent
         info.cch = sizeof text;
         ASSERT_TRUE(GetMenuItemInfoA(menu, i, TRUE, &info));
         std::string entry = path + text;
+        if (info.fType & MFT_SEPARATOR) {
+            entries.push_back(path + "-");
+            continue;
+        }
         if ((info.fState & (MFS_DISABLED | MFS_GRAYED)) ||
             (GetMenuState(menu, i, MF_BYPOSITION) & (MF_DISABLED | MF_GRAYED)))
             disabled.push_back(entry);
@@ -502,6 +506,8 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
         "&File > &Open > NNNester&J 40004",
         "&File > &Open > FCEUltra 108",
         "&File > &Open > Nestopia 113",
+        "&File > &Open > -",
+        "&File > &Open > &FCEUX, Mesen, Nestopia UE, RetroArch 40015",
         "&File > &Save 40006",
         "&File > E&xit 40002",
         "&View",

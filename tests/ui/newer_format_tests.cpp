@@ -1,0 +1,545 @@
+// The entry for the newer formats (FCEUX, Mesen, Nestopia UE, RetroArch),
+// driven through the program's own template and procedures and the
+// platform's open-file dialog: a state opened, edited on the page and in an
+// editing dialog, saved and decoded again; the saves that fail and leave
+// the file as it was; the files it refuses; and the fixed entries refusing a
+// file of another emulator.
+#include "harness.h"
+
+#include "console_memory.h"
+#include "format_fixtures.h"
+#include "formats/format.h"
+#include "game_state.h"
+#include "le_bytes.h"
+#include "resource.h"
+#include "state_fixture.h"
+#include "ui.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kOriginalKept[] =
+    "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
+
+// The first byte where two memories differ, or "" when they are the same.
+std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
+{
+    char where[96] = "";
+    for (int i = 0; i < kRamBytes && !where[0]; ++i)
+        if (got.ram[i] != want.ram[i])
+            std::snprintf(where, sizeof where, "RAM 0x%03X holds 0x%02X, not 0x%02X", i, got.ram[i], want.ram[i]);
+    for (int i = 0; i < kWramBytes && !where[0]; ++i)
+        if (got.wram[i] != want.wram[i])
+            std::snprintf(where, sizeof where, "WRAM 0x%04X holds 0x%02X, not 0x%02X", i, got.wram[i],
+                          want.wram[i]);
+    return where;
+}
+
+// The names in the folder of the test files.
+std::set<std::string> folderNames()
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((tempDir() + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            names.insert(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
+// Holds a file open from another process (hold_open.exe, built beside the
+// tests) that shares reading and writing but not deleting: the file can be
+// read, but no other file can take its place.
+class HeldByAnotherProcess {
+public:
+    explicit HeldByAnotherProcess(const std::string& path)
+    {
+        static int counter = 0;
+        const std::string stem = "quillfen-hold-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(++counter);
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, (stem + "-ready").c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, (stem + "-release").c_str());
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string exe = self;
+        exe = exe.substr(0, exe.find_last_of('\\') + 1) + "hold_open.exe";
+        std::string line = "\"" + exe + "\" \"" + path + "\" " + stem + "-ready " + stem + "-release";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        if (!ready_ || !release_ ||
+            !CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+            ADD_FAILURE() << "cannot start " << exe;
+            return;
+        }
+        HANDLE waits[2] = {ready_, process_.hProcess};
+        held_ = WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    ~HeldByAnotherProcess() { release(); }
+    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+
+    bool held() const { return held_; }
+
+    // Lets the file go and waits for the process to end; ends it by its
+    // handle when it does not.
+    void release()
+    {
+        if (process_.hProcess) {
+            SetEvent(release_);
+            if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "hold_open did not end";
+                TerminateProcess(process_.hProcess, 1);
+                WaitForSingleObject(process_.hProcess, 10000);
+            }
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+            process_ = {};
+        }
+        for (HANDLE* event : {&ready_, &release_}) {
+            if (*event)
+                CloseHandle(*event);
+            *event = nullptr;
+        }
+        held_ = false;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+    bool held_ = false;
+};
+
+void expectError(const SeenWindow& box, HWND owner, const std::string& text)
+{
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.icon, Icon::Warning);
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.text, text);
+}
+
+void expectSameContext(const EditorContext& before)
+{
+    EXPECT_EQ(editorContext.kind, before.kind);
+    EXPECT_STREQ(editorContext.filePath, before.filePath);
+    EXPECT_EQ(editorContext.currentMember, before.currentMember);
+}
+
+class NewerFormats : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        begin();
+        dialog = createMainDialog();
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override { end(); }
+
+    // Opens `path` with `kind`'s entry, answering the open-file dialog and
+    // then `messages` message boxes with OK.
+    void open(int kind, const std::string& path, int messages = 0)
+    {
+        expect(chooseFile(path));
+        for (int i = 0; i < messages; ++i)
+            expect(ok());
+        command(dialog, kind == kKindNewer ? IDM_OPEN_NEWER : openCommand(kind));
+    }
+    // "&Save", answering its message box; gives what that box said.
+    std::string save()
+    {
+        const std::size_t before = seen().size();
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        return seen().size() == before + 1 ? seen().back().text : std::string("(no message)");
+    }
+
+    HWND dialog = nullptr;
+};
+
+// ---- the fixed entries refuse a file another emulator wrote -----------------
+
+struct ForeignCase {
+    const char* name;
+    const char* magic;
+    std::size_t magicLength;
+    int kind;          // the fixed entry chosen
+    const char* told;  // what the message says after the path
+};
+
+const char kUseNewer[] = "Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".";
+
+const ForeignCase kForeignCases[] = {
+    {"FcsxThroughFCEUltra", "FCSX", 4, kKindFCEUltra,
+     "This file looks like an FCEUX save state, not a state of FCEUltra."},
+    {"SnssThroughFCEUltra", "SNSS", 4, kKindFCEUltra,
+     "This file looks like an NNNesterJ save state, not a state of FCEUltra. "
+     "Open it with File > Open > \"NNNesterJ\"."},
+    {"FcsThroughNestopia", "FCS\x05", 4, kKindNestopia,
+     "This file looks like an FCEUltra save state, not a state of Nestopia. "
+     "Open it with File > Open > \"FCEUltra\"."},
+    {"FceummThroughFCEUltra", "FCS\xFF", 4, kKindFCEUltra,
+     "This file looks like an FCEUmm (RetroArch) save state, not a state of FCEUltra."},
+    {"NstThroughFCEUltra", "NST\x1A", 4, kKindFCEUltra,
+     "This file looks like a Nestopia or Nestopia UE save state, not a state of FCEUltra. Open it with "
+     "File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\"."},
+    {"MssThroughNesticle", "MSS", 3, kKindNesticle,
+     "This file looks like a Mesen 2 or MesenCE save state, not a state of Nesticle."},
+    {"MstThroughNNNesterJ", "MST", 3, kKindNNNesterJ,
+     "This file looks like a Mesen 0.9 save state, not a state of NNNesterJ."},
+    {"RzipThroughNestopia", "#RZIPv\x01#", 8, kKindNestopia,
+     "This file looks like a compressed RetroArch save state, not a state of Nestopia."},
+    {"RastateThroughNNNesterJ", "RASTATE\x01", 8, kKindNNNesterJ,
+     "This file looks like a RetroArch save state, not a state of NNNesterJ."},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ForeignFile : public NewerFormats, public testing::WithParamInterface<ForeignCase> {};
+
+// The file is long enough for the chosen layout, so that only its first
+// bytes tell that it is not the chosen emulator's.
+TEST_P(ForeignFile, IsRefusedWithTheEntryToUseAndNothingIsLoaded)
+{
+    const ForeignCase& c = GetParam();
+    const Bytes loadedBytes = makeStateBytes(kKindFCEUltra, 7);
+    open(kKindFCEUltra, writeState(loadedBytes, "loaded"));
+    const GameState loaded = gameState;
+    const EditorContext context = editorContext;
+
+    Bytes foreign = makeStateBytes(c.kind, 8);
+    std::memcpy(foreign.data(), c.magic, c.magicLength);
+    const std::string path = writeState(foreign, "foreign");
+    open(c.kind, path, 1);
+
+    ASSERT_EQ(seen().size(), 3u);
+    std::string told = c.told;
+    if (told.find("Open it with") == std::string::npos)
+        told += std::string(" ") + kUseNewer;
+    expectError(seen()[2], dialog, path + "\n\n" + told + "\n\n" + kNothingLoaded);
+    EXPECT_TRUE(sameGameState(gameState, loaded));
+    expectSameContext(context);
+    EXPECT_EQ(readFile(path), foreign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ForeignFile, testing::ValuesIn(kForeignCases),
+                         [](const testing::TestParamInfo<ForeignCase>& info) { return info.param.name; });
+
+// ---- files the newer entry refuses ----------------------------------------------
+
+struct RefusedCase {
+    const char* name;
+    Bytes (*make)();
+    const char* told;  // what the message says between the path and the last line
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
+     "This file is not a save state the editor knows. "
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+    {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
+     "This file looks like an FCEUltra save state. "
+     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+    {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
+     "This file looks like an NNNesterJ save state. "
+     "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
+    // The original Nestopia's states begin as Nestopia UE's do; this one is
+    // no tree.
+    {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
+     "This file looks like a Nestopia UE save state. "
+     "It ends in the middle of a header, section or value: the file is cut short. "
+     "If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."},
+    {"FceuxCutShort",
+     [] {
+         Bytes bytes = makeFceuxState(makeMemory(4), false);
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+     },
+     "This file looks like an FCEUX save state. "
+     "It ends in the middle of a header, section or value: the file is cut short."},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedFile : public NewerFormats, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
+{
+    const Bytes bytes = GetParam().make();
+    const std::string path = writeState(bytes, "refused");
+    const GameState before = gameState;
+    open(kKindNewer, path, 1);
+
+    const OpenRequest& request = lastOpenRequest();
+    ASSERT_TRUE(request.called);
+    const std::vector<std::string> filter = {
+        "FCEUX, Mesen, Nestopia UE and RetroArch save states",
+        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*",
+        "All files", "*.*"};
+    EXPECT_EQ(request.filter, filter);
+    EXPECT_EQ(request.title, "Open a File");
+    EXPECT_EQ(request.owner, dialog);
+
+    ASSERT_EQ(seen().size(), 2u);
+    expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);
+    EXPECT_TRUE(sameGameState(gameState, before));
+    EXPECT_EQ(editorContext.kind, kKindNone);
+    EXPECT_STREQ(editorContext.filePath, "");
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// ---- open, edit, save, decode ---------------------------------------------------
+
+// Where the edits below land in the memories.
+const int kEditedMember = 6;                                // "Ragnar"
+const int kEditedLevelAt = 0x001 + kEditedMember * 30 + 5;  // WRAM
+const int kGoldAt = 0x157;                                  // WRAM, 3 bytes
+const int kWagesAt = 0x7C6;                                 // RAM, 2 bytes
+
+// Memories from `seed` whose shop list and stock flags hold what the game
+// keeps there, so that the Act 3 dialog's OK stores them as they were.
+ConsoleMemory playableMemory(std::uint32_t seed)
+{
+    ConsoleMemory memory = makeMemory(seed);
+    const std::uint8_t list[] = {0x0B, 0x04, 0x23, 0xFF};
+    std::memset(memory.wram + 0x1DB, 0, kShopListBytes);
+    std::memcpy(memory.wram + 0x1DB, list, sizeof list);
+    const std::uint8_t stock[kStockFlagCount] = {1, 0, 1};
+    std::memcpy(memory.wram + 0x2E7, stock, sizeof stock);
+    return memory;
+}
+
+std::uint32_t fceuxZlibLength(const Bytes& file)
+{
+    return getLE(file.data(), 12, 4);
+}
+
+// The body's flag byte of a Mesen 2 state: after the header, the picture
+// and the ROM name (0 raw, 1 zlib).
+int mesen2BodyFlag(const Bytes& file)
+{
+    const std::size_t pictureAt = 31;  // "MSS", three u32, then four u32 of the picture
+    if (file.size() < pictureAt + 4)
+        return -1;
+    const std::size_t nameAt = pictureAt + 4 + getLE(file.data(), static_cast<int>(pictureAt), 4);
+    if (file.size() < nameAt + 4)
+        return -1;
+    const std::size_t flagAt = nameAt + 4 + getLE(file.data(), static_cast<int>(nameAt), 4);
+    return flagAt < file.size() ? file[flagAt] : -1;
+}
+
+struct RoundTripCase {
+    const char* name;
+    Bytes (*make)(const ConsoleMemory& memory);
+    const FormatUnit* unit;
+    StateFormat format;
+    // Whether `after` is stored the way `before` was (compressed or not).
+    bool (*sameForm)(const Bytes& before, const Bytes& after);
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"FceuxCompressed", [](const ConsoleMemory& m) { return makeFceuxState(m, true); }, &kFceuxUnit,
+     StateFormat::FCEUX,
+     [](const Bytes&, const Bytes& after) { return fceuxZlibLength(after) != 0xFFFFFFFFu; }},
+    {"FceuxUncompressed", [](const ConsoleMemory& m) { return makeFceuxState(m, false); }, &kFceuxUnit,
+     StateFormat::FCEUX,
+     [](const Bytes& before, const Bytes& after) {
+         return fceuxZlibLength(after) == 0xFFFFFFFFu && after.size() == before.size();
+     }},
+    // As the Windows front end writes them (zlib data chunks), with the
+    // RetroArch core's 8 bytes after the tree.
+    {"NestopiaZlibChunks", [](const ConsoleMemory& m) { return makeNestopiaState(m, true, true); },
+     &kNestopiaUnit, StateFormat::Nestopia,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() >= 8 && std::equal(before.end() - 8, before.end(), after.end() - 8);
+     }},
+    {"Mesen2Zlib", [](const ConsoleMemory& m) { return makeMesen2State(m, true); }, &kMesen2Unit,
+     StateFormat::Mesen2, [](const Bytes&, const Bytes& after) { return mesen2BodyFlag(after) == 1; }},
+    // RetroArch's default: rzip around RASTATE (with a replay and
+    // achievements) around the Nestopia core's state, in several chunks.
+    {"RetroArchRzip",
+     [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
+     &kRetroArchUnit, StateFormat::RetroArchRzip,
+     [](const Bytes&, const Bytes& after) { return after.size() > 16 && getLE(after.data(), 8, 4) == 4096; }},
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoundTrip : public NewerFormats, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, EditsOnThePageAndInADialogAreSavedAndEverythingElseKept)
+{
+    const RoundTripCase& c = GetParam();
+    const ConsoleMemory original = playableMemory(77);
+    const Bytes before = c.make(original);
+    const std::string path = writeState(before, "newer");
+    open(kKindNewer, path);
+
+    ASSERT_EQ(seen().size(), 1u) << seen().back().text;
+    EXPECT_EQ(editorContext.kind, kKindNewer);
+    EXPECT_EQ(editorContext.filePath, path);
+    EXPECT_EQ(selection(dialog, IDC_MEMBER_LIST), 0);
+    EXPECT_EQ(itemText(dialog, IDC_LEVEL), std::to_string(original.wram[0x001 + 5]));
+    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(getLE(original.wram, kGoldAt, 3)));
+
+    choose(dialog, IDC_MEMBER_LIST, kEditedMember);
+    setItemText(dialog, IDC_LEVEL, "42");
+    setItemText(dialog, IDC_GOLD, "654321");
+    expect(custom([](HWND act3) {
+        setItemText(act3, IDC_WAGES, "4660");
+        command(act3, IDOK);
+    }));
+    command(dialog, IDM_ACT3);
+    const std::set<std::string> names = folderNames();
+    EXPECT_EQ(save(), "Save Complete");
+
+    ConsoleMemory want = original;
+    want.wram[kEditedLevelAt] = 42;
+    putLE(want.wram, kGoldAt, 3, 654321);
+    putLE(want.ram, kWagesAt, 2, 4660);
+
+    const Bytes after = readFile(path);
+    static ConsoleMemory got;
+    static ConsoleMemory scratch;
+    Bytes restBefore, restAfter;
+    ASSERT_EQ(detectStateFormat(spanOf(after)), c.format);
+    ASSERT_EQ(c.unit->read(spanOf(after), got, &restAfter), FormatError::None);
+    ASSERT_EQ(c.unit->read(spanOf(before), scratch, &restBefore), FormatError::None);
+    EXPECT_EQ(firstDifference(got, want), "");
+    EXPECT_TRUE(restAfter == restBefore) << "something besides the two memories changed";
+    EXPECT_TRUE(c.sameForm(before, after)) << "stored in another form";
+    EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+// ---- saves that fail -------------------------------------------------------------
+
+// A state opened through the newer entry, with member 0's level typed.
+class FailedNewerSave : public NewerFormats {
+protected:
+    void SetUp() override
+    {
+        NewerFormats::SetUp();
+        before = makeFceuxState(playableMemory(91), true);
+        path = writeState(before, "held");
+        open(kKindNewer, path);
+        ASSERT_EQ(editorContext.kind, kKindNewer);
+        setItemText(dialog, IDC_LEVEL, "42");
+        names = folderNames();
+    }
+
+    void expectNotSaved(const std::string& step)
+    {
+        expectError(seen().back(), dialog, path + "\n\nThe file was not saved. " + step + "\n\n" + kOriginalKept);
+        EXPECT_EQ(gameState.party[0].level, 42) << "the edit is no longer held";
+        EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
+    }
+
+    // The next Save, with nothing in the way, writes the edit.
+    void expectNextSaveWrites()
+    {
+        EXPECT_EQ(save(), "Save Complete");
+        static ConsoleMemory got;
+        ASSERT_EQ(kFceuxUnit.read(spanOf(readFile(path)), got, nullptr), FormatError::None);
+        EXPECT_EQ(got.wram[0x001 + 5], 42);
+    }
+
+    Bytes before;
+    std::string path;
+    std::set<std::string> names;
+};
+
+// Another program holds the file open, sharing reading and writing but not
+// deleting: the file reads, the new file is written beside it, and putting
+// it in the old one's place fails (under Wine 8 too: MoveFileExW gives
+// ERROR_ACCESS_DENIED).
+TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
+{
+    {
+        HeldByAnotherProcess holder(path);
+        ASSERT_TRUE(holder.held());
+        save();
+    }
+    ASSERT_EQ(seen().size(), 2u);
+    expectNotSaved("The new file could not take the place of the old one: another program may be holding the file "
+                   "open.");
+    EXPECT_EQ(readFile(path), before);
+    expectNextSaveWrites();
+}
+
+struct SaveFault {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* step;  // what the message says of the step that failed
+};
+
+const SaveFault kSaveFaults[] = {
+    {"Deleted", [](const std::string& p) { ASSERT_TRUE(DeleteFileA(p.c_str())); },
+     "The file could not be read again before saving: it may have been moved, deleted, or locked by another "
+     "program."},
+    {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
+     "The file, read again before saving, was refused. This file is not a save state the editor knows. "
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+    {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
+     "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
+     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+};
+
+void PrintTo(const SaveFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChangedBeforeSave : public FailedNewerSave, public testing::WithParamInterface<SaveFault> {};
+
+TEST_P(ChangedBeforeSave, IsToldAndLeftAsItIs)
+{
+    GetParam().make(path);
+    if (HasFatalFailure())
+        return;
+    const bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const Bytes changed = existed ? readFile(path) : Bytes();
+    names = folderNames();
+    save();
+    ASSERT_EQ(seen().size(), 2u);
+    expectNotSaved(GetParam().step);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, existed);
+    if (existed) {
+        EXPECT_EQ(readFile(path), changed);
+    }
+    ASSERT_TRUE(writeFile(path, before));
+    expectNextSaveWrites();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChangedBeforeSave, testing::ValuesIn(kSaveFaults),
+                         [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The newer formats in the main dialog: their Open entry, their Save, and
+// the words for what went wrong; and the check that keeps a fixed entry from
+// reading a file that another emulator wrote.
+#include "game_state.h"
+#include "newer_state_io.h"
+#include "resource.h"
+#include "ui.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The entry as the menu shows it, without its mnemonic.
+const char kNewerEntry[] = "FCEUX, Mesen, Nestopia UE, RetroArch";
+
+const char kNewerFilter[] =
+    "FCEUX, Mesen, Nestopia UE and RetroArch save states\0"
+    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*\0"
+    "All files\0*.*\0";
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kOriginalKept[] =
+    "The original file is unchanged, and no other file was left beside it. "
+    "Your edits are still in the editor.";
+
+// What a file looks like, as the end of "This file looks like ...".
+const char* formatName(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUX: return "an FCEUX save state";
+    case StateFormat::FCEUmm: return "an FCEUmm (RetroArch) save state";
+    case StateFormat::FCEUltra: return "an FCEUltra save state";
+    case StateFormat::Nestopia: return "a Nestopia UE save state";
+    case StateFormat::Mesen2: return "a Mesen 2 or MesenCE save state";
+    case StateFormat::Mesen09: return "a Mesen 0.9 save state";
+    case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
+    case StateFormat::RetroArch: return "a RetroArch save state";
+    case StateFormat::SNSS: return "an NNNesterJ save state";
+    case StateFormat::Unknown: break;
+    }
+    return "not a save state the editor knows";
+}
+
+// "This file looks like ...", or that it is none of them.
+void describeFile(StateFormat format, char* out, std::size_t room)
+{
+    if (format == StateFormat::Unknown)
+        std::snprintf(out, room, "This file is %s.", formatName(format));
+    else
+        std::snprintf(out, room, "This file looks like %s.", formatName(format));
+}
+
+// The fixed entry that reads a state of an older layout.
+const char* fixedEntryFor(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUltra: return "FCEUltra";
+    case StateFormat::SNSS: return "NNNesterJ";
+    case StateFormat::Nestopia: return "Nestopia";
+    default: return nullptr;
+    }
+}
+
+// Why a unit refused a file, in one sentence.
+void describeReason(FormatError reason, StateFormat format, char* out, std::size_t room)
+{
+    const char* why = "";
+    switch (reason) {
+    case FormatError::None: break;
+    case FormatError::NotRecognised:
+        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state.";
+        break;
+    case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
+    case FormatError::FixedLayout:
+        if (const char* entry = fixedEntryFor(format)) {
+            std::snprintf(out, room, "It has the older layout that File > Open > \"%s\" reads: open it there.",
+                          entry);
+            return;
+        }
+        why = "It has one of the older layouts: open it with its emulator's entry in File > Open.";
+        break;
+    case FormatError::Truncated:
+        why = "It ends in the middle of a header, section or value: the file is cut short.";
+        break;
+    case FormatError::BadHeader: why = "Its header holds a value that makes no sense."; break;
+    case FormatError::LengthPastParent:
+        why = "One of its sections, chunks or blocks claims to run past the part that holds it.";
+        break;
+    case FormatError::MissingRam: why = "It holds no console RAM (2 KiB) that the editor could find."; break;
+    case FormatError::MissingWram:
+        why = "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.";
+        break;
+    case FormatError::WrongRamSize: why = "Its console RAM is not the 2 KiB that the console has."; break;
+    case FormatError::WrongWramSize: why = "Its cartridge WRAM is not the 8 KiB that the game has."; break;
+    case FormatError::InflateFailed:
+        why = "Its compressed data does not unpack, or not to the size the file gives.";
+        break;
+    case FormatError::DeflateFailed: why = "The edited data could not be compressed."; break;
+    case FormatError::BadChunkFlag:
+        why = "One of its data chunks is marked neither raw nor compressed.";
+        break;
+    case FormatError::BadKey: why = "One of its record names holds characters no name has."; break;
+    case FormatError::ChunkTooLarge:
+        why = "One of its compressed chunks is larger than the chunk size the file gives.";
+        break;
+    case FormatError::MissingCoreState: why = "It holds no state of the emulator's core."; break;
+    case FormatError::UnknownCoreState:
+        why = "The core state inside it is of no emulator core the editor reads.";
+        break;
+    case FormatError::TooLarge: why = "It is far larger than any save state of this console."; break;
+    }
+    std::snprintf(out, room, "%s", why);
+}
+
+// Room for a path and a few sentences.
+constexpr std::size_t kMessageChars = kMaxPathChars + 1024;
+
+void showError(HWND dialog, const char* text)
+{
+    MessageBoxA(dialog, text, "Error", MB_OK | MB_ICONWARNING);
+}
+
+// A file the newer entry could not read.
+void showNewerOpenFailure(HWND dialog, const char* path, const NewerResult& result)
+{
+    char text[kMessageChars];
+    if (result.step == NewerStep::Refused) {
+        char looks[128];
+        char why[256];
+        describeFile(result.format, looks, sizeof looks);
+        describeReason(result.reason, result.format, why, sizeof why);
+        // The original Nestopia's states begin as Nestopia UE's do.
+        const char* nestopia = result.format == StateFormat::Nestopia
+                                   ? " If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."
+                                   : "";
+        std::snprintf(text, sizeof text, "%s\n\n%s %s%s\n\n%s", path, looks, why, nestopia, kNothingLoaded);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "%s\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "
+                      "by another program.\n\n%s",
+                      path, kNothingLoaded);
+    }
+    showError(dialog, text);
+}
+
+// A save of a newer format that did not happen: which step failed.
+void showNewerSaveFailure(HWND dialog, const char* path, const NewerResult& result)
+{
+    char step[512] = "";
+    char looks[128];
+    char why[256];
+    describeFile(result.format, looks, sizeof looks);
+    describeReason(result.reason, result.format, why, sizeof why);
+    switch (result.step) {
+    case NewerStep::Ok: return;
+    case NewerStep::CannotRead:
+        std::snprintf(step, sizeof step,
+                      "The file could not be read again before saving: it may have been moved, deleted, "
+                      "or locked by another program.");
+        break;
+    case NewerStep::Refused:
+        std::snprintf(step, sizeof step, "The file, read again before saving, was refused. %s %s", looks, why);
+        break;
+    case NewerStep::BuildFailed:
+        std::snprintf(step, sizeof step, "The new file could not be built. %s", why);
+        break;
+    case NewerStep::CheckFailed:
+        std::snprintf(step, sizeof step,
+                      "The new file, read back before writing, did not hold exactly the edited values "
+                      "and the rest of the original.");
+        break;
+    case NewerStep::CreateTemp:
+        std::snprintf(step, sizeof step,
+                      "The new file could not be created beside the old one: the folder may be "
+                      "read-only or full.");
+        break;
+    case NewerStep::WriteTemp:
+        std::snprintf(step, sizeof step,
+                      "The new file beside the old one could not be written completely: the disk may be full.");
+        break;
+    case NewerStep::Replace:
+        std::snprintf(step, sizeof step,
+                      "The new file could not take the place of the old one: another program may be "
+                      "holding the file open.");
+        break;
+    }
+    char text[kMessageChars];
+    std::snprintf(text, sizeof text, "%s\n\nThe file was not saved. %s\n\n%s", path, step, kOriginalKept);
+    showError(dialog, text);
+}
+
+const char* emulatorName(int kind)
+{
+    switch (kind) {
+    case kKindNesticle: return "Nesticle";
+    case kKindNNNesterJ: return "NNNesterJ";
+    case kKindFCEUltra: return "FCEUltra";
+    default: return "Nestopia";
+    }
+}
+
+}  // namespace
+
+bool refuseForeignFormat(HWND dialog, const char* path, int kind)
+{
+    StateFormat format = foreignFormatFor(path, kind);
+    if (format == StateFormat::Unknown)
+        return false;
+    // The original Nestopia's states begin as Nestopia UE's do.
+    const char* looks =
+        format == StateFormat::Nestopia ? "a Nestopia or Nestopia UE save state" : formatName(format);
+    char use[160];
+    if (format == StateFormat::Nestopia)
+        std::snprintf(use, sizeof use,
+                      "Open it with File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"%s\".",
+                      kNewerEntry);
+    else
+        std::snprintf(use, sizeof use, "Open it with File > Open > \"%s\".",
+                      fixedEntryFor(format) ? fixedEntryFor(format) : kNewerEntry);
+    char text[kMessageChars];
+    std::snprintf(text, sizeof text, "%s\n\nThis file looks like %s, not a state of %s. %s\n\n%s", path, looks,
+                  emulatorName(kind), use, kNothingLoaded);
+    showError(dialog, text);
+    return true;
+}
+
+void openNewerStateFile(HWND dialog)
+{
+    char path[sizeof editorContext.filePath];
+    std::memcpy(path, editorContext.filePath, sizeof path);
+
+    OPENFILENAMEA request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    request.hwndOwner = dialog;
+    request.lpstrFilter = kNewerFilter;
+    request.nFilterIndex = 1;
+    request.lpstrFile = path;
+    request.nMaxFile = sizeof path;
+    request.lpstrTitle = "Open a File";
+    request.Flags = OFN_EXPLORER;
+    if (GetOpenFileNameA(&request) != TRUE) {
+        MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
+        return;
+    }
+
+    NewerResult result = loadNewerState(path);
+    if (result.step != NewerStep::Ok) {
+        showNewerOpenFailure(dialog, path, result);
+        return;
+    }
+    editorContext.kind = kKindNewer;
+    std::memcpy(editorContext.filePath, path, sizeof path);
+    editorContext.currentMember = 0;
+    showMember(dialog);
+}
+
+bool saveNewerStateFile(HWND dialog)
+{
+    NewerResult result = saveNewerState(editorContext.filePath);
+    if (result.step != NewerStep::Ok) {
+        showNewerSaveFailure(dialog, editorContext.filePath, result);
+        return false;
+    }
+    return true;
+}
