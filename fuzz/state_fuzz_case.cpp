@@ -20,6 +20,7 @@ const char* resultName(StateResult r)
     case StateResult::TooShort: return "TooShort";
     case StateResult::ReadFailed: return "ReadFailed";
     case StateResult::WriteFailed: return "WriteFailed";
+    case StateResult::PartlyWritten: return "PartlyWritten";
     }
     return "?";
 }
