@@ -9,6 +9,7 @@
 #include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_io_seam.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
@@ -648,5 +649,86 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
                          [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+// A save whose writes fail partway, made to fail through the save's file
+// calls: the message says what became of the file, and the next save, once
+// writing works, writes everything typed.
+struct PartwayFault {
+    const char* name;
+    int failAt;         // the write call (from 1) that changes half its bytes and fails
+    bool putBackFails;  // every later write fails too
+    const char* why;    // after the path and an empty line
+};
+
+const PartwayFault kPartwayFaults[] = {
+    {"PutBack", 3, false,
+     "This file could not be written completely. What had been written was put back: "
+     "the file is as it was before the save. Your changes are still here to save again."},
+    // The coins were written too, but as they were: only the party (the
+    // typed level) and the gold differ.
+    {"PuttingBackFails", 3, true,
+     "This file could not be written completely, and putting back what was there failed too: "
+     "the file may be partly changed. These parts may hold new values: the party and the gold. "
+     "Your changes are still here: save again once the file can be written."},
+};
+
+void PrintTo(const PartwayFault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+PartwayFault partway;
+int writeCalls = 0;
+
+bool failingWrite(InPlaceFile file, std::int64_t offset, const std::uint8_t* bytes, std::size_t size)
+{
+    ++writeCalls;
+    if (writeCalls == partway.failAt) {
+        writeAt(file, offset, bytes, size / 2);
+        return false;
+    }
+    if (partway.putBackFails && writeCalls > partway.failAt)
+        return false;
+    return writeAt(file, offset, bytes, size);
+}
+
+class SaveFailsPartway : public Faults, public testing::WithParamInterface<PartwayFault> {};
+
+TEST_P(SaveFailsPartway, SaysWhatBecameOfTheFile)
+{
+    const PartwayFault& fault = GetParam();
+    setItemText(dialog, IDC_GOLD, "123456");
+    const EditorContext contextBefore = editorContext;
+    const std::size_t windowsBefore = seen().size();
+
+    const SaveFileCalls real = saveFileCalls;
+    partway = fault;
+    writeCalls = 0;
+    saveFileCalls.writeAt = failingWrite;
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    saveFileCalls = real;
+
+    ASSERT_EQ(seen().size(), windowsBefore + 1) << "more than one message";
+    EXPECT_EQ(seen().back().caption, "Error");
+    EXPECT_EQ(seen().back().icon, Icon::Warning);
+    EXPECT_EQ(seen().back().text, goodPath + "\n\n" + fault.why);
+    if (fault.putBackFails)
+        EXPECT_NE(readFile(goodPath), goodBytes) << "the file is as it was, yet the message says it may not be";
+    else
+        EXPECT_EQ(readFile(goodPath), goodBytes);
+    EXPECT_EQ(gameState.gold, 123456u);
+    expectSameContext(contextBefore);
+
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    EXPECT_EQ(seen().back().text, "Save Complete");
+    Bytes expected = goodBytesSaved();
+    putLE(expected.data(), layoutFor(kKind).gold, 3, 123456);
+    EXPECT_EQ(readFile(goodPath), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFailsPartway, testing::ValuesIn(kPartwayFaults),
+                         [](const testing::TestParamInfo<PartwayFault>& info) { return info.param.name; });
 
 }  // namespace
