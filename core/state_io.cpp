@@ -24,15 +24,6 @@ std::int64_t layoutStart(const StateLayout& layout)
     return start;
 }
 
-// Whether the file reaches the end of the layout's furthest block.
-StateResult checkLength(InPlaceFile file, const StateLayout& layout)
-{
-    std::int64_t length = 0;
-    if (!fileLength(file, length))
-        return StateResult::ReadFailed;
-    return length < layoutEnd(layout) ? StateResult::TooShort : StateResult::Ok;
-}
-
 // The part of a file that a layout covers, from its first block's first byte
 // to its last block's end (NNNesterJ's, from the wages to the stock flags,
 // is the widest at 13,413 bytes).
@@ -45,7 +36,8 @@ struct Covered {
 Covered before;  // the file's bytes as they were when it was opened
 Covered again;   // read back after a failed save
 
-// Reads the covered part of the file in one go.
+// Reads the covered part of the file in one go; a file that ends before the
+// layout's furthest block is TooShort.
 StateResult readCovered(InPlaceFile file, const StateLayout& layout, Covered& covered)
 {
     covered.start = layoutStart(layout);
@@ -56,7 +48,10 @@ StateResult readCovered(InPlaceFile file, const StateLayout& layout, Covered& co
     if (size > static_cast<std::int64_t>(sizeof covered.bytes))
         return StateResult::ReadFailed;
     covered.size = static_cast<std::size_t>(size);
-    return readAt(file, covered.start, covered.bytes, covered.size) ? StateResult::Ok : StateResult::ReadFailed;
+    std::size_t got = 0;
+    if (!readAt(file, covered.start, covered.bytes, covered.size, got))
+        return StateResult::ReadFailed;
+    return got < covered.size ? StateResult::TooShort : StateResult::Ok;
 }
 
 const std::uint8_t* blockIn(const Covered& covered, std::int32_t offset)
@@ -121,9 +116,7 @@ StateResult loadState(const char* path, int kind)
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
 
-    StateResult result = checkLength(file, layout);
-    if (result == StateResult::Ok)
-        result = readCovered(file, layout, before);
+    StateResult result = readCovered(file, layout, before);
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
@@ -148,9 +141,8 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
 
-    StateResult result = checkLength(file, layout);
-    if (result == StateResult::Ok)
-        result = readCovered(file, layout, before);
+    // One read both keeps the blocks' old bytes and finds a file too short.
+    StateResult result = readCovered(file, layout, before);
     if (result != StateResult::Ok) {
         closeInPlace(file);
         return result;

@@ -17,11 +17,12 @@ struct InPlaceFile {
 // another program that does not let others write it.
 bool openInPlace(const char* path, InPlaceFile& file);
 
-bool fileLength(InPlaceFile file, std::int64_t& length);
+// Reads `size` bytes at `offset`, fewer where the file ends first: `got`
+// says how many. False when the system reports a failure.
+bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got);
 
-// Reads or writes exactly `size` bytes at `offset`; false when not all of
-// them could be moved.
-bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size);
+// Writes exactly `size` bytes at `offset`; false when not all of them could
+// be written.
 bool writeAt(InPlaceFile file, std::int64_t offset, const std::uint8_t* bytes, std::size_t size);
 
 // False when the system reports a failure (a write it had taken may then

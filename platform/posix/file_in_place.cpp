@@ -1,8 +1,7 @@
-// POSIX: open(O_RDWR), fstat, pread, pwrite, close.
+// POSIX: open(O_RDWR), pread, pwrite, close.
 #include "file_in_place.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,37 +12,27 @@ bool openInPlace(const char* path, InPlaceFile& file)
     do {
         fd = ::open(path, O_RDWR | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    // A folder cannot be opened for writing; what is no file to read at an
+    // offset fails at the first read.
     if (fd < 0)
         return false;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     file.handle = fd;
     return true;
 }
 
-bool fileLength(InPlaceFile file, std::int64_t& length)
+bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got)
 {
-    struct stat status;
-    if (::fstat(static_cast<int>(file.handle), &status) != 0)
-        return false;
-    length = status.st_size;
-    return true;
-}
-
-bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t got = ::pread(static_cast<int>(file.handle), bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
+    got = 0;
+    while (got < size) {
+        ssize_t piece = ::pread(static_cast<int>(file.handle), bytes + got, size - got, static_cast<off_t>(offset));
+        if (piece < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (piece < 0)
             return false;
-        bytes += got;
-        offset += got;
-        size -= static_cast<std::size_t>(got);
+        if (piece == 0)
+            break;  // the end of the file
+        got += static_cast<std::size_t>(piece);
+        offset += piece;
     }
     return true;
 }

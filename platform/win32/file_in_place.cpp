@@ -42,26 +42,20 @@ bool openInPlace(const char* path, InPlaceFile& file)
     return true;
 }
 
-bool fileLength(InPlaceFile file, std::int64_t& length)
+bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got)
 {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(handleOf(file), &size))
-        return false;
-    length = size.QuadPart;
-    return true;
-}
-
-bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    got = 0;
+    while (got < size) {
+        std::size_t left = size - got;
+        DWORD piece = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         OVERLAPPED where = at(offset);
-        DWORD got = 0;
-        if (!ReadFile(handleOf(file), bytes, piece, &got, &where) || got == 0)
-            return false;
-        bytes += got;
-        offset += got;
-        size -= got;
+        DWORD read = 0;
+        if (!ReadFile(handleOf(file), bytes + got, piece, &read, &where))
+            return GetLastError() == ERROR_HANDLE_EOF;  // at or past the end of the file
+        if (read == 0)
+            break;
+        got += read;
+        offset += read;
     }
     return true;
 }
