@@ -1,6 +1,8 @@
 // loadState + saveState of a sample state of each emulator kind, against a
-// floor that moves the same nine blocks with pread and pwrite on one file
-// descriptor kept open for the whole run. At the end one line per kind:
+// floor that makes only the calls the program cannot do without: open, one
+// read of the part the blocks cover, close; open, the nine block writes at
+// their offsets, close. No file stays open from one round to the next, as
+// none may in the program. At the end one line per kind:
 //   core <kind> <loadSave ns> <floor ns> <ratio>
 //
 // And loadNewerState + saveNewerState of a compressed FCEUX state, against
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <cstdlib>
@@ -69,29 +72,33 @@ void loadSave(benchmark::State& state, int kind)
     }
 }
 
-void floorPreadPwrite(benchmark::State& state, int kind)
+void floorOpenReadWrite(benchmark::State& state, int kind)
 {
     std::string path = samplePath(kind);
     std::vector<Block> blocks = blocksOf(kind);
-    std::uint8_t buffers[9][kPartyBlockBytes];
-    int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) {
-        state.SkipWithError("cannot open the sample");
-        return;
+    std::int32_t first = blocks[0].offset;
+    std::int32_t end = 0;
+    for (const Block& b : blocks) {
+        first = std::min(first, b.offset);
+        end = std::max(end, b.offset + b.bytes);
     }
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(end - first));
     for (auto _ : state) {
-        bool ok = true;
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            ok &= pread(fd, buffers[i], blocks[i].bytes, blocks[i].offset) == blocks[i].bytes;
-        benchmark::DoNotOptimize(buffers);
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            ok &= pwrite(fd, buffers[i], blocks[i].bytes, blocks[i].offset) == blocks[i].bytes;
+        int fd = open(path.c_str(), O_RDWR);
+        bool ok = fd >= 0 && pread(fd, covered.data(), covered.size(), first) == static_cast<ssize_t>(covered.size());
+        ok &= fd >= 0 && close(fd) == 0;
+        benchmark::DoNotOptimize(covered);
+        fd = open(path.c_str(), O_RDWR);
+        ok &= fd >= 0;
+        for (std::size_t i = 0; ok && i < blocks.size(); ++i)
+            ok &= pwrite(fd, covered.data() + (blocks[i].offset - first), blocks[i].bytes, blocks[i].offset) ==
+                  blocks[i].bytes;
+        ok &= fd >= 0 && close(fd) == 0;
         if (!ok) {
-            state.SkipWithError("pread or pwrite failed");
+            state.SkipWithError("open, pread, pwrite or close failed");
             break;
         }
     }
-    close(fd);
 }
 
 std::string fceuxPath()
@@ -176,7 +183,7 @@ int main(int argc, char** argv)
     for (int kind : kAllKinds) {
         std::string name = kindName(kind);
         benchmark::RegisterBenchmark(("loadSave/" + name).c_str(), loadSave, kind)->Unit(benchmark::kNanosecond);
-        benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorPreadPwrite, kind)
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorOpenReadWrite, kind)
             ->Unit(benchmark::kNanosecond);
     }
     benchmark::RegisterBenchmark("openSave/fceux-compressed", openSaveNewer)->Unit(benchmark::kMicrosecond);

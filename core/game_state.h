@@ -15,6 +15,9 @@ constexpr int kShopSlots = 120;
 constexpr int kHeroNameCodes = 8;
 constexpr int kCasinoValues = 13;
 constexpr int kMaxPathChars = 255;
+// A character of the process code page takes up to 3 bytes (UTF-8: a letter
+// beyond the Basic Multilingual Plane is 4 bytes for 2 UTF-16 characters).
+constexpr int kMaxPathBytes = kMaxPathChars * 3;
 
 // Item number 0-127 into the item name table; an inventory byte adds
 // kEquippedBit when the item is equipped.
@@ -68,7 +71,7 @@ enum EmulatorKind : std::uint8_t {
 
 struct EditorContext {
     EmulatorKind kind;
-    char filePath[kMaxPathChars + 1];  // empty: no file loaded
+    char filePath[kMaxPathBytes + 1];  // empty: no file loaded
     std::uint8_t currentMember;  // 0-7, or kNoMember
     std::uint8_t spellMember;    // 0-4
     std::uint8_t shopSlot;       // 0-119, or kNoSlot
@@ -121,10 +124,38 @@ std::int64_t layoutEnd(const StateLayout& layout);
 
 enum class StateResult {
     Ok,
-    CannotOpen,   // missing, a directory, locked or read-only
-    TooShort,     // ends before the layout's furthest block
-    ReadFailed,   // the file could not be read to its end
-    WriteFailed,  // writing, flushing or closing failed
+    CannotOpen,     // missing, a directory, locked or read-only
+    TooShort,       // ends before the layout's furthest block
+    ReadFailed,     // the file could not be read to its end; nothing written
+    WriteFailed,    // a write failed; what had been written was put back
+                    // and read again: the file is as it was
+    PartlyWritten,  // a write failed and putting the old bytes back failed
+                    // too, or closing failed after the writes: the file may
+                    // be partly changed (SaveReport says where)
+};
+
+// The nine blocks, one bit each in SaveReport::changed.
+enum class StateBlock : std::uint8_t {
+    Party,
+    ReturnFlags,
+    Coins,
+    Gold,
+    Wages,
+    StockFlags,
+    Shop,
+    Hero,
+    Casino,
+};
+
+constexpr std::uint16_t blockBit(StateBlock block)
+{
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(block));
+}
+
+struct SaveReport {
+    // After PartlyWritten: the blocks whose bytes in the file may differ
+    // from what was there before the save. 0 after any other result.
+    std::uint16_t changed;
 };
 
 // Fills gameState from the file with the layout of `kind`. On any failure
@@ -132,8 +163,12 @@ enum class StateResult {
 StateResult loadState(const char* path, int kind);
 
 // Writes gameState into the existing file in place. Never creates or
-// lengthens a file; gameState is not changed.
-StateResult saveState(const char* path, int kind);
+// lengthens a file; gameState is not changed. Before the first write the
+// file's bytes of the blocks are read; when a write fails, every block
+// written so far, the failed one included, gets its old bytes back in the
+// reverse order, and the blocks are read again to tell which, if any, still
+// differ. `report`, when given, receives them.
+StateResult saveState(const char* path, int kind, SaveReport* report = nullptr);
 
 // ---- hero name codes ----------------------------------------------------
 

@@ -1,8 +1,12 @@
 // Reading and writing the nine blocks of a save state in place.
 #include "game_state.h"
 #include "block_codecs.h"
+#include "file_in_place.h"
+#include "state_io_seam.h"
 
-#include <cstdio>
+#include <algorithm>
+
+SaveFileCalls saveFileCalls = {writeAt, closeInPlace};
 
 namespace {
 
@@ -20,67 +24,87 @@ std::int64_t layoutStart(const StateLayout& layout)
     return start;
 }
 
-// Whether the file reaches the end of the layout's furthest block.
-StateResult checkLength(std::FILE* file, const StateLayout& layout)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return StateResult::ReadFailed;
-    long length = std::ftell(file);
-    if (length < 0)
-        return StateResult::ReadFailed;
-    return length < layoutEnd(layout) ? StateResult::TooShort : StateResult::Ok;
-}
+// The part of a file that a layout covers, from its first block's first byte
+// to its last block's end (NNNesterJ's, from the wages to the stock flags,
+// is the widest at 13,413 bytes).
+struct Covered {
+    std::int64_t start;  // -1: the layout has no block
+    std::size_t size;
+    std::uint8_t bytes[16 * 1024];
+};
 
-// Room for the part of a file that a layout covers (NNNesterJ's, from the
-// wages to the stock flags, is the widest at 13,413 bytes).
-std::uint8_t covered[16 * 1024];
+Covered before;  // the file's bytes as they were when it was opened
+Covered again;   // read back after a failed save
 
-// Reads the part of the file that the layout covers in one go, then
-// decodes every present block from it, in the load order.
-StateResult readBlocks(std::FILE* file, const StateLayout& layout, GameState& loaded)
+// Reads the covered part of the file in one go; a file that ends before the
+// layout's furthest block is TooShort.
+StateResult readCovered(InPlaceFile file, const StateLayout& layout, Covered& covered)
 {
-    std::int64_t start = layoutStart(layout);
-    if (start < 0)
+    covered.start = layoutStart(layout);
+    covered.size = 0;
+    if (covered.start < 0)
         return StateResult::Ok;
-    std::size_t size = static_cast<std::size_t>(layoutEnd(layout) - start);
-    if (size > sizeof covered)
+    std::int64_t size = layoutEnd(layout) - covered.start;
+    if (size > static_cast<std::int64_t>(sizeof covered.bytes))
         return StateResult::ReadFailed;
-    if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0 || std::fread(covered, 1, size, file) != size)
+    covered.size = static_cast<std::size_t>(size);
+    std::size_t got = 0;
+    if (!readAt(file, covered.start, covered.bytes, covered.size, got))
         return StateResult::ReadFailed;
-    for (const BlockCodec* block : kBlockLoadOrder) {
-        std::int32_t offset = layout.*(block->offset);
-        if (offset >= 0)
-            block->decode(covered + (offset - start), loaded);
-    }
-    return StateResult::Ok;
+    return got < covered.size ? StateResult::TooShort : StateResult::Ok;
 }
 
-StateResult writeBlocks(std::FILE* file, const StateLayout& layout)
+const std::uint8_t* blockIn(const Covered& covered, std::int32_t offset)
 {
-    std::uint8_t buffer[kLargestBlockBytes];
-    for (const BlockCodec* block : kBlockSaveOrder) {
+    return covered.bytes + (offset - covered.start);
+}
+
+StateBlock blockId(const BlockCodec* block)
+{
+    if (block == &kPartyBlock) return StateBlock::Party;
+    if (block == &kReturnFlagsBlock) return StateBlock::ReturnFlags;
+    if (block == &kCoinsBlock) return StateBlock::Coins;
+    if (block == &kGoldBlock) return StateBlock::Gold;
+    if (block == &kWagesBlock) return StateBlock::Wages;
+    if (block == &kStockFlagsBlock) return StateBlock::StockFlags;
+    if (block == &kShopBlock) return StateBlock::Shop;
+    if (block == &kHeroBlock) return StateBlock::Hero;
+    return StateBlock::Casino;
+}
+
+bool writeBlock(InPlaceFile file, const BlockCodec* block, std::int32_t offset, const std::uint8_t* bytes)
+{
+    return saveFileCalls.writeAt(file, offset, bytes, static_cast<std::size_t>(block->size));
+}
+
+// After the write of kBlockSaveOrder[failed] failed: puts the old bytes of
+// that block and of every block before it back, last written first (where
+// two blocks share a byte, the old byte is the same in both), then reads
+// them again. Returns the blocks whose bytes still differ from the old ones;
+// those not put back when they cannot be read again.
+std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
+{
+    std::uint16_t notPutBack = 0;
+    std::uint16_t attempted = 0;
+    for (int i = failed; i >= 0; --i) {
+        const BlockCodec* block = kBlockSaveOrder[i];
         std::int32_t offset = layout.*(block->offset);
         if (offset < 0)
             continue;
-        block->encode(gameState, buffer);
-        if (std::fseek(file, offset, SEEK_SET) != 0 ||
-            std::fwrite(buffer, 1, static_cast<std::size_t>(block->size), file) !=
-                static_cast<std::size_t>(block->size))
-            return StateResult::WriteFailed;
+        attempted |= blockBit(blockId(block));
+        if (!writeBlock(file, block, offset, blockIn(before, offset)))
+            notPutBack |= blockBit(blockId(block));
     }
-    return std::fflush(file) == 0 ? StateResult::Ok : StateResult::WriteFailed;
-}
-
-// Opens an existing file for reading and writing, keeping its length and
-// contents: it is never created or truncated. Every read and write below
-// already covers a whole block, so the stream goes straight to the file
-// (a buffered update stream would read a buffer's worth around each write).
-std::FILE* openForUpdate(const char* path)
-{
-    std::FILE* file = std::fopen(path, "rb+");
-    if (file)
-        std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
+    if (readCovered(file, layout, again) != StateResult::Ok || again.size != before.size)
+        return notPutBack;
+    std::uint16_t differ = 0;
+    for (const BlockCodec* block : kBlockSaveOrder) {
+        std::int32_t offset = layout.*(block->offset);
+        if (offset >= 0 && (attempted & blockBit(blockId(block))) &&
+            !std::equal(blockIn(before, offset), blockIn(before, offset) + block->size, blockIn(again, offset)))
+            differ |= blockBit(blockId(block));
+    }
+    return differ;
 }
 
 }  // namespace
@@ -88,32 +112,66 @@ std::FILE* openForUpdate(const char* path)
 StateResult loadState(const char* path, int kind)
 {
     StateLayout layout = layoutFor(kind);
-    std::FILE* file = openForUpdate(path);
-    if (!file)
+    InPlaceFile file;
+    if (!openInPlace(path, file))
         return StateResult::CannotOpen;
 
-    // Read into a copy, so that a failure leaves the edited state untouched.
+    StateResult result = readCovered(file, layout, before);
+    closeInPlace(file);
+    if (result != StateResult::Ok)
+        return result;
+    // Decoded into a copy first, so that a failure above leaves the edited
+    // state untouched.
     GameState loaded = gameState;
-    StateResult result = checkLength(file, layout);
-    if (result == StateResult::Ok)
-        result = readBlocks(file, layout, loaded);
-    std::fclose(file);
-    if (result == StateResult::Ok)
-        gameState = loaded;
-    return result;
+    for (const BlockCodec* block : kBlockLoadOrder) {
+        std::int32_t offset = layout.*(block->offset);
+        if (offset >= 0)
+            block->decode(blockIn(before, offset), loaded);
+    }
+    gameState = loaded;
+    return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind)
+StateResult saveState(const char* path, int kind, SaveReport* report)
 {
+    if (report)
+        report->changed = 0;
     StateLayout layout = layoutFor(kind);
-    std::FILE* file = openForUpdate(path);
-    if (!file)
+    InPlaceFile file;
+    if (!openInPlace(path, file))
         return StateResult::CannotOpen;
 
-    StateResult result = checkLength(file, layout);
-    if (result == StateResult::Ok)
-        result = writeBlocks(file, layout);
-    if (std::fclose(file) != 0 && result == StateResult::Ok)
-        result = StateResult::WriteFailed;
+    // One read both keeps the blocks' old bytes and finds a file too short.
+    StateResult result = readCovered(file, layout, before);
+    if (result != StateResult::Ok) {
+        closeInPlace(file);
+        return result;
+    }
+
+    std::uint8_t buffer[kLargestBlockBytes];
+    std::uint16_t written = 0;
+    std::uint16_t changed = 0;
+    for (int i = 0; i < kBlockCount; ++i) {
+        const BlockCodec* block = kBlockSaveOrder[i];
+        std::int32_t offset = layout.*(block->offset);
+        if (offset < 0)
+            continue;
+        block->encode(gameState, buffer);
+        if (!writeBlock(file, block, offset, buffer)) {
+            changed = putBack(file, layout, i);
+            result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
+            break;
+        }
+        written |= blockBit(blockId(block));
+    }
+    // A failed close may mean that writes the system had taken never reached
+    // the file: nothing can be checked any more, so every block written may
+    // have changed.
+    if (!saveFileCalls.close(file) && result == StateResult::Ok) {
+        result = StateResult::PartlyWritten;
+        changed = written;
+    }
+    if (report)
+        report->changed = changed;
     return result;
 }

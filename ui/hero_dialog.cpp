@@ -6,6 +6,34 @@
 
 namespace {
 
+// A letter beyond the Basic Multilingual Plane is two UTF-16 characters, a
+// high surrogate and a low one, but one letter of the name.
+constexpr int kMostNameUnits = 2 * kHeroNameCodes;
+
+bool isHighSurrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(wchar_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The box takes 8 letters: its limit in UTF-16 characters grows by one for
+// each letter typed beyond the Basic Multilingual Plane (counted from its
+// first half, so that the second half still fits).
+void limitToEightLetters(HWND dialog)
+{
+    wchar_t typed[kMostNameUnits + 2] = {};
+    GetDlgItemTextW(dialog, IDC_HERO_NAME, typed, kMostNameUnits + 2);
+    int limit = kHeroNameCodes;
+    for (int i = 0; typed[i] != L'\0'; ++i)
+        if (isHighSurrogate(typed[i]))
+            ++limit;
+    SendDlgItemMessageW(dialog, IDC_HERO_NAME, EM_LIMITTEXT, limit < kMostNameUnits ? limit : kMostNameUnits, 0);
+}
+
 void showHero(HWND dialog)
 {
     SendDlgItemMessageA(dialog, IDC_HERO_NAME, EM_LIMITTEXT, kHeroNameCodes, 0);
@@ -18,14 +46,18 @@ void showHero(HWND dialog)
 void storeHero(HWND dialog)
 {
     gameState.heroSex = isChecked(dialog, IDC_MALE) ? 0 : 1;
-    // The name is read character by character, not byte by byte in the
-    // program's code page: a letter beyond ASCII has no name code and takes
-    // one position as a blank, however many bytes it would be.
-    wchar_t typed[kHeroNameCodes + 1] = {};
-    GetDlgItemTextW(dialog, IDC_HERO_NAME, typed, kHeroNameCodes + 1);
+    // The name is read letter by letter, not byte by byte in the program's
+    // code page nor by UTF-16 halves: a letter beyond ASCII has no name code
+    // and takes one position as a blank, however many bytes or halves it is.
+    wchar_t typed[kMostNameUnits + 1] = {};
+    GetDlgItemTextW(dialog, IDC_HERO_NAME, typed, kMostNameUnits + 1);
     char name[kHeroNameCodes + 1] = {};
-    for (int i = 0; i < kHeroNameCodes && typed[i] != L'\0'; ++i)
-        name[i] = typed[i] < 0x80 ? static_cast<char>(typed[i]) : '?';
+    int at = 0;
+    for (int letter = 0; letter < kHeroNameCodes && typed[at] != L'\0'; ++letter) {
+        name[letter] = typed[at] < 0x80 ? static_cast<char>(typed[at]) : '?';
+        at += isHighSurrogate(typed[at]) && isLowSurrogate(typed[at + 1]) ? 2 : 1;
+    }
+    typed[at] = L'\0';  // the eight letters read, and nothing after them
     encodeHeroName(name, gameState.heroName);
     MessageBoxW(dialog, typed, L"OK", MB_OK);
 }
@@ -39,6 +71,8 @@ INT_PTR CALLBACK heroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         showHero(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_HERO_NAME && HIWORD(wParam) == EN_CHANGE)
+            limitToEightLetters(dialog);
         runEditingCommand(dialog, LOWORD(wParam), storeHero);
         return TRUE;
     default:

@@ -4,9 +4,11 @@
 #include "resource.h"
 #include "ui.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,10 +35,49 @@ const char* filterFor(int kind)
     }
 }
 
-// Tells which file failed and why, in plain words.
-void showStateFailure(HWND dialog, const char* path, StateResult result)
+// The blocks' names as the user knows them from the menus and the page.
+const char* blockName(StateBlock block)
 {
-    const char* why = "";
+    switch (block) {
+    case StateBlock::Party: return "the party";
+    case StateBlock::ReturnFlags: return "the return locations";
+    case StateBlock::Coins: return "the coins";
+    case StateBlock::Gold: return "the gold";
+    case StateBlock::Wages: return "the Act 3 wages";
+    case StateBlock::StockFlags: return "the Act 3 stock flags";
+    case StateBlock::Shop: return "the Act 3 shop";
+    case StateBlock::Hero: return "the hero's name and sex";
+    case StateBlock::Casino: return "the casino stats";
+    }
+    return "";
+}
+
+// "the party, the gold and the hero's name and sex", in block order.
+std::string blockList(std::uint16_t blocks)
+{
+    std::string list;
+    int count = 0;
+    for (int b = 0; b <= static_cast<int>(StateBlock::Casino); ++b)
+        count += (blocks >> b) & 1;
+    int named = 0;
+    for (int b = 0; b <= static_cast<int>(StateBlock::Casino); ++b) {
+        if (!((blocks >> b) & 1))
+            continue;
+        if (named > 0)
+            list += named == count - 1 ? " and " : ", ";
+        list += blockName(static_cast<StateBlock>(b));
+        ++named;
+    }
+    return list;
+}
+
+enum class Doing { Loading, Saving };
+
+// Tells which file failed and why, in plain words, and what became of it.
+void showStateFailure(HWND dialog, const char* path, StateResult result, Doing doing,
+                      const SaveReport& report = SaveReport{0})
+{
+    std::string why;
     switch (result) {
     case StateResult::CannotOpen:
         why = "This file cannot be opened for reading and writing: it may be missing, a folder, "
@@ -47,17 +88,46 @@ void showStateFailure(HWND dialog, const char* path, StateResult result)
               "Nothing was read or written.";
         break;
     case StateResult::ReadFailed:
-        why = "This file could not be read. Nothing was loaded.";
+        why = doing == Doing::Loading ? "This file could not be read. Nothing was loaded."
+                                      : "This file could not be read. Nothing was written.";
         break;
     case StateResult::WriteFailed:
-        why = "This file could not be written completely. The save did not happen.";
+        why = "This file could not be written completely. What had been written was put back: "
+              "the file is as it was before the save. Your changes are still here to save again.";
+        break;
+    case StateResult::PartlyWritten:
+        why = "This file could not be written completely, and putting back what was there failed too: "
+              "the file may be partly changed. These parts may hold new values: " +
+              blockList(report.changed) +
+              ". Your changes are still here: save again once the file can be written.";
         break;
     case StateResult::Ok:
         break;
     }
-    char text[kMaxPathChars + 512];
-    wsprintfA(text, "%s\n\n%s", path, why);
-    MessageBoxA(dialog, text, "Error", MB_OK | MB_ICONWARNING);
+    std::string text = std::string(path) + "\n\n" + why;
+    MessageBoxA(dialog, text.c_str(), "Error", MB_OK | MB_ICONWARNING);
+}
+
+// A name longer than filePath holds is refused, never cut.
+void showNameTooLong(HWND dialog)
+{
+    MessageBoxA(dialog,
+                "The name of this file is longer than the 255 characters the editor can keep. "
+                "Nothing was loaded. Move the file to a shorter folder or give it a shorter name.",
+                "Error", MB_OK | MB_ICONWARNING);
+}
+
+// Whether the name the open-file dialog returned is whole and at most
+// kMaxPathChars characters long. A name that fills the buffer may have been
+// cut by the dialog; one that is no valid text of the code page was cut
+// inside a character.
+bool nameFits(const char* path, std::size_t room)
+{
+    const void* end = std::memchr(path, '\0', room);
+    if (!end || static_cast<std::size_t>(static_cast<const char*>(end) - path) + 1 >= room)
+        return false;
+    int chars = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    return chars > 0 && chars - 1 <= kMaxPathChars;
 }
 
 void chooseMember(HWND dialog)
@@ -116,34 +186,49 @@ BOOL initMainDialog(HWND dialog)
 
 }  // namespace
 
-void openStateFile(HWND dialog, int kind)
+bool chooseStateFile(HWND dialog, const char* filter, char* path)
 {
-    char path[sizeof editorContext.filePath];
-    std::memcpy(path, editorContext.filePath, sizeof path);
+    std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
+    path[sizeof editorContext.filePath] = '\0';
 
     OPENFILENAMEA request = {};
     request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     request.hwndOwner = dialog;
-    request.lpstrFilter = filterFor(kind);
+    request.lpstrFilter = filter;
     request.nFilterIndex = 1;
     request.lpstrFile = path;
-    request.nMaxFile = sizeof path;
+    request.nMaxFile = kChosenPathBytes;
     request.lpstrTitle = "Open a File";
     request.Flags = OFN_EXPLORER;
     if (GetOpenFileNameA(&request) != TRUE) {
-        MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
-        return;
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            showNameTooLong(dialog);
+        else
+            MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
+        return false;
     }
+    if (!nameFits(path, kChosenPathBytes)) {
+        showNameTooLong(dialog);
+        return false;
+    }
+    return true;
+}
+
+void openStateFile(HWND dialog, int kind)
+{
+    char path[kChosenPathBytes];
+    if (!chooseStateFile(dialog, filterFor(kind), path))
+        return;
 
     if (refuseForeignFormat(dialog, path, kind))
         return;
     StateResult result = loadState(path, kind);
     if (result != StateResult::Ok) {
-        showStateFailure(dialog, path, result);
+        showStateFailure(dialog, path, result, Doing::Loading);
         return;
     }
     editorContext.kind = static_cast<EmulatorKind>(kind);
-    std::memcpy(editorContext.filePath, path, sizeof path);
+    std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     editorContext.currentMember = 0;
     showMember(dialog);
 }
@@ -161,9 +246,10 @@ void saveStateFile(HWND dialog)
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
     }
-    StateResult result = saveState(editorContext.filePath, editorContext.kind);
+    SaveReport report = {0};
+    StateResult result = saveState(editorContext.filePath, editorContext.kind, &report);
     if (result != StateResult::Ok) {
-        showStateFailure(dialog, editorContext.filePath, result);
+        showStateFailure(dialog, editorContext.filePath, result, Doing::Saving, report);
         return;
     }
     MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);

@@ -6,8 +6,6 @@
 #include "resource.h"
 #include "ui.h"
 
-#include <commdlg.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -116,7 +114,7 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
 }
 
 // Room for a path and a few sentences.
-constexpr std::size_t kMessageChars = kMaxPathChars + 1024;
+constexpr std::size_t kMessageChars = sizeof(EditorContext::filePath) + 1024;
 
 void showError(HWND dialog, const char* text)
 {
@@ -229,22 +227,9 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind)
 
 void openNewerStateFile(HWND dialog)
 {
-    char path[sizeof editorContext.filePath];
-    std::memcpy(path, editorContext.filePath, sizeof path);
-
-    OPENFILENAMEA request = {};
-    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    request.hwndOwner = dialog;
-    request.lpstrFilter = kNewerFilter;
-    request.nFilterIndex = 1;
-    request.lpstrFile = path;
-    request.nMaxFile = sizeof path;
-    request.lpstrTitle = "Open a File";
-    request.Flags = OFN_EXPLORER;
-    if (GetOpenFileNameA(&request) != TRUE) {
-        MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
+    char path[kChosenPathBytes];
+    if (!chooseStateFile(dialog, kNewerFilter, path))
         return;
-    }
 
     NewerResult result = loadNewerState(path);
     if (result.step != NewerStep::Ok) {
@@ -252,7 +237,7 @@ void openNewerStateFile(HWND dialog)
         return;
     }
     editorContext.kind = kKindNewer;
-    std::memcpy(editorContext.filePath, path, sizeof path);
+    std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     editorContext.currentMember = 0;
     showMember(dialog);
 }

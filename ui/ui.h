@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "game_state.h"
+
 // Main dialog (template IDD_MAIN with menu IDR_MAIN_MENU).
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -15,6 +17,16 @@ void storeMember(HWND dialog);
 
 // Commands of the main dialog.
 void openStateFile(HWND dialog, int kind);
+
+// Room for a name the open-file dialog returns: filePath's and one byte
+// more, so that a name the dialog cut to the buffer is told from one that
+// fits.
+constexpr unsigned kChosenPathBytes = sizeof(EditorContext::filePath) + 1;
+
+// Runs the open-file dialog with `filter`, starting from the loaded file's
+// name. False, after telling why, when no file was chosen or its name is
+// longer than filePath keeps; `path` has room for kChosenPathBytes.
+bool chooseStateFile(HWND dialog, const char* filter, char* path);
 void saveStateFile(HWND dialog);
 
 // The newer formats' entry, and their Save: false, after telling why, when

@@ -19,6 +19,7 @@ std::string resultName(StateResult result)
     case StateResult::TooShort: return "TooShort";
     case StateResult::ReadFailed: return "ReadFailed";
     case StateResult::WriteFailed: return "WriteFailed";
+    case StateResult::PartlyWritten: return "PartlyWritten";
     }
     return numbered("StateResult", static_cast<int>(result));
 }

@@ -361,13 +361,28 @@ TEST(StateIo, KindWithoutLayoutReadsAndWritesNothing)
     }
 }
 
-TEST(GameStateRecords, ResetGivesTheStartValues)
+// The records as the program starts with them. Both are initialised as
+// constants (gameState to zero, editorContext from its constant initialiser)
+// before any code runs; these copies are made while the process starts,
+// before main and before any test has touched either record.
+const GameState startGameState = gameState;
+const EditorContext startEditorContext = editorContext;
+
+TEST(GameStateRecords, StartValuesAreEmptyAndTheResetsGiveThemBack)
 {
+    for (const model::Field& f : model::fields())
+        ASSERT_EQ(f.get(startGameState, f.index), 0u) << f.name;
+    EXPECT_EQ(startEditorContext.kind, kKindNone);
+    EXPECT_EQ(std::string(startEditorContext.filePath, sizeof startEditorContext.filePath),
+              std::string(sizeof startEditorContext.filePath, '\0'));
+    EXPECT_EQ(startEditorContext.currentMember, kNoMember);
+    EXPECT_EQ(startEditorContext.spellMember, 0);
+    EXPECT_EQ(startEditorContext.shopSlot, kNoSlot);
+
+    // What the tests use to start again from the program's start.
     gameState = scrambledState(61);
     resetGameState();
-    EXPECT_EQ(model::firstDifference(gameState, GameState()), "");
-    for (const model::Field& f : model::fields())
-        ASSERT_EQ(f.get(gameState, f.index), 0u) << f.name;
+    EXPECT_EQ(model::firstDifference(gameState, startGameState), "");
 
     editorContext.kind = kKindNestopia;
     std::strcpy(editorContext.filePath, "x.state");
@@ -375,9 +390,9 @@ TEST(GameStateRecords, ResetGivesTheStartValues)
     editorContext.spellMember = 4;
     editorContext.shopSlot = 7;
     resetEditorContext();
-    EXPECT_EQ(editorContext.kind, kKindNone);
-    EXPECT_STREQ(editorContext.filePath, "");
-    EXPECT_EQ(editorContext.currentMember, 255);
-    EXPECT_EQ(editorContext.spellMember, 0);
-    EXPECT_EQ(editorContext.shopSlot, 255);
+    EXPECT_EQ(editorContext.kind, startEditorContext.kind);
+    EXPECT_STREQ(editorContext.filePath, startEditorContext.filePath);
+    EXPECT_EQ(editorContext.currentMember, startEditorContext.currentMember);
+    EXPECT_EQ(editorContext.spellMember, startEditorContext.spellMember);
+    EXPECT_EQ(editorContext.shopSlot, startEditorContext.shopSlot);
 }

@@ -56,16 +56,26 @@ void click(HWND dialog, int id)
     PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
-// Types `text` over the whole content of edit box `id`, one character at a
-// time, so that the box's own limit applies.
+// Types `text` (UTF-8) over the whole content of edit box `id`, one
+// character at a time as the keyboard sends it, so that the box's own limit
+// applies: to a Unicode window UTF-16 character by character (a letter
+// beyond the Basic Multilingual Plane as its two halves), to another byte
+// by byte of the code page.
 void type(HWND dialog, int id, const char* text)
 {
     HWND box = GetDlgItem(dialog, id);
     SendMessageA(box, EM_SETSEL, 0, -1);
     if (!*text)
         SendMessageA(box, WM_CHAR, VK_BACK, 0);
-    for (const char* c = text; *c; ++c)
-        SendMessageA(box, WM_CHAR, static_cast<unsigned char>(*c), 0);
+    if (!IsWindowUnicode(box)) {
+        for (const char* c = text; *c; ++c)
+            SendMessageA(box, WM_CHAR, static_cast<unsigned char>(*c), 0);
+        return;
+    }
+    wchar_t wide[64] = {};
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 64);
+    for (const wchar_t* c = wide; *c; ++c)
+        SendMessageW(box, WM_CHAR, *c, 0);
 }
 
 // Identifiers of the checked boxes among first..last.
@@ -465,6 +475,10 @@ const TypedName kTypedNames[] = {
     {"DigitsAndCapitals", {11, 11, 11, 11, 11, 11, 11, 11}, "0Z9z", "0Z9z", {1, 62, 10, 36, 0, 0, 0, 0}, "0Z9z    "},
     {"BeyondTheLimit", {0, 0, 0, 0, 0, 0, 0, 0}, "ABCDEFGHIJ", "ABCDEFGH", {37, 38, 39, 40, 41, 42, 43, 44},
      "ABCDEFGH"},
+    // U+1F600, two UTF-16 halves: one letter, one blank, and eight letters
+    // still fit.
+    {"LetterBeyondTheBmp", {0, 0, 0, 0, 0, 0, 0, 0}, "A\xF0\x9F\x98\x80" "bcdefgh", "A\xF0\x9F\x98\x80" "bcdefg",
+     {37, 0, 12, 13, 14, 15, 16, 17}, "A bcdefg"},
 };
 
 void PrintTo(const TypedName& c, std::ostream* os)

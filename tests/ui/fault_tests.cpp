@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "state_fixture.h"
 #include "state_model.h"
+#include "state_io_seam.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,11 @@ Reply typeAndCancel(const std::string& name, Refusal& refusal)
     });
 }
 
-enum class Told { FileNamed, NoFileForYou };
+enum class Told { FileNamed, NoFileForYou, NameTooLong };
+
+const char kNameTooLong[] =
+    "The name of this file is longer than the 255 characters the editor can keep. "
+    "Nothing was loaded. Move the file to a shorter folder or give it a shorter name.";
 
 // The message box of a failure: "Error" with a warning that names the file
 // and says why, or the open-file dialog's "No file for you!!".
@@ -206,6 +211,11 @@ void expectTold(const SeenWindow& box, HWND owner, Told told, const std::string&
     if (told == Told::NoFileForYou) {
         EXPECT_EQ(box.text, "No file for you!!");
         EXPECT_EQ(box.icon, Icon::None);
+        return;
+    }
+    if (told == Told::NameTooLong) {
+        EXPECT_EQ(box.text, kNameTooLong);
+        EXPECT_EQ(box.icon, Icon::Warning);
         return;
     }
     EXPECT_EQ(box.icon, Icon::Warning);
@@ -263,10 +273,10 @@ const OpenFault kOpenFaults[] = {
     {"Empty", [](BadFile& f) { f.cut(0); }, false, Told::FileNamed},
     // The dialog goes into a folder whose name is typed; it never returns it.
     {"Folder", [](BadFile& f) { f.replaceByFolder(); }, true, Told::NoFileForYou},
-    // 256 characters and the ending zero do not fit the program's buffer of
-    // 256: the dialog fails with FNERR_BUFFERTOOSMALL. (A name of more than
-    // about 263 characters typed into Wine 8's dialog overruns a buffer of
-    // the dialog's own and ends the process, so none is typed here.)
+    // One character more than the program keeps: refused with its own
+    // message, never cut. (A name of more than about 263 characters typed
+    // into Wine 8's dialog overruns a buffer of the dialog's own and ends the
+    // process, so none is typed here.)
     {"PathOf256Characters",
      [](BadFile& f) {
          std::string folder;
@@ -274,7 +284,7 @@ const OpenFault kOpenFaults[] = {
          ASSERT_TRUE(writeFile(path, readFile(f.path())));
          f.setPath(path, folder);
      },
-     false, Told::NoFileForYou},
+     false, Told::NameTooLong},
 };
 
 class BadFileAtOpen : public Faults, public testing::WithParamInterface<OpenFault> {};
@@ -413,6 +423,148 @@ TEST_F(Faults, NameWithLettersBeyondTheOldCodePagesIsTheFileChosen)
     }
 }
 
+// Long names in letters that take several bytes each in the program's code
+// page (UTF-8): up to 255 characters the very file chosen is loaded and
+// saved, and the next Open offers it whole; one character more is refused
+// with its own message, nothing is loaded, and neither the file nor one
+// whose name is the chosen one cut short is touched.
+struct LongName {
+    const char* name;
+    wchar_t firstLetter;  // of 32 letters used in turn
+    std::size_t length;   // in UTF-16 characters, the whole path
+};
+
+const LongName kLongNames[] = {
+    {"CyrillicOf140", 0x0430, 140}, {"CyrillicOf254", 0x0430, 254}, {"CyrillicOf255", 0x0430, 255},
+    {"CyrillicOf256", 0x0430, 256}, {"CjkOf140", 0x4E00, 140},      {"CjkOf254", 0x4E00, 254},
+    {"CjkOf255", 0x4E00, 255},      {"CjkOf256", 0x4E00, 256},
+};
+
+void PrintTo(const LongName& n, std::ostream* os)
+{
+    *os << n.name;
+}
+
+bool writeWide(const std::wstring& path, const Bytes& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+std::string readWide(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "nothing";
+    std::string bytes(64 * 1024, '\0');
+    DWORD read = 0;
+    ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+std::string asString(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Folders of 60 letters each under tempDir() (a name in the host's file
+// system holds at most 255 bytes), then a file name of letters and ".fc0"
+// to make up `length` characters. The folders are made here.
+std::wstring longPath(const LongName& n, std::vector<std::wstring>& folders)
+{
+    const std::string dir = tempDir();
+    std::wstring path(dir.begin(), dir.end());
+    int next = 0;
+    auto letters = [&](std::size_t count) {
+        std::wstring part;
+        for (std::size_t i = 0; i < count; ++i)
+            part += static_cast<wchar_t>(n.firstLetter + (next++ % 32));
+        return part;
+    };
+    const std::wstring ending = L".fc0";
+    while (n.length - path.size() > 1 + 60 + 1 + 20 + ending.size()) {
+        path += L"\\" + letters(60);
+        CreateDirectoryW(path.c_str(), nullptr);
+        folders.push_back(path);
+    }
+    path += L"\\";
+    path += letters(n.length - path.size() - ending.size()) + ending;
+    return path;
+}
+
+class LongNameBeyondAscii : public Faults, public testing::WithParamInterface<LongName> {};
+
+TEST_P(LongNameBeyondAscii, IsTheFileChosenUpTo255CharactersAndRefusedBeyond)
+{
+    const LongName& n = GetParam();
+    std::vector<std::wstring> folders;
+    const std::wstring chosen = longPath(n, folders);
+    ASSERT_EQ(chosen.size(), n.length);
+    const std::wstring cut = chosen.substr(0, chosen.size() - 1);
+    const Bytes chosenBytes = makeStateBytes(kKind, 70);
+    const Bytes cutBytes = makeStateBytes(kKind, 71);
+    ASSERT_TRUE(writeWide(chosen, chosenBytes));
+    ASSERT_TRUE(writeWide(cut, cutBytes));
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    expect(custom([&chosen](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextW(box, chosen.c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+    }));
+    const bool fits = n.length <= static_cast<std::size_t>(kMaxPathChars);
+    if (!fits)
+        expect(ok());
+    command(dialog, openCommand(kKind));
+
+    if (!fits) {
+        ASSERT_FALSE(seen().empty());
+        expectTold(seen().back(), dialog, Told::NameTooLong, "");
+        EXPECT_TRUE(sameGameState(gameState, stateBefore));
+        expectSameContext(contextBefore);
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        EXPECT_EQ(readFile(goodPath), goodBytesSaved());
+        EXPECT_TRUE(readWide(chosen) == asString(chosenBytes)) << "the chosen file was changed";
+    } else {
+        wchar_t loaded[kMaxPathChars + 2] = {};
+        MultiByteToWideChar(CP_ACP, 0, editorContext.filePath, -1, loaded, kMaxPathChars + 2);
+        EXPECT_TRUE(chosen == loaded) << "loaded " << editorContext.filePath;
+        choose(dialog, IDC_MEMBER_LIST, kMember);
+        setItemText(dialog, IDC_LEVEL, kTypedLevel);
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        Bytes expected = chosenBytes;
+        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
+        EXPECT_TRUE(readWide(chosen) == asString(expected)) << "the chosen file was not saved";
+
+        expect(cancel());
+        expect(ok());
+        command(dialog, openCommand(kKind));
+        EXPECT_EQ(lastOpenRequest().prefilled, std::string(editorContext.filePath));
+    }
+    EXPECT_TRUE(readWide(cut) == asString(cutBytes)) << "the file of the cut name was written";
+
+    DeleteFileW(chosen.c_str());
+    DeleteFileW(cut.c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LongNameBeyondAscii, testing::ValuesIn(kLongNames),
+                         [](const testing::TestParamInfo<LongName>& info) { return info.param.name; });
+
 // ---- Save --------------------------------------------------------------------
 
 struct SaveFault {
@@ -468,5 +620,86 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
                          [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+// A save whose writes fail partway, made to fail through the save's file
+// calls: the message says what became of the file, and the next save, once
+// writing works, writes everything typed.
+struct PartwayFault {
+    const char* name;
+    int failAt;         // the write call (from 1) that changes half its bytes and fails
+    bool putBackFails;  // every later write fails too
+    const char* why;    // after the path and an empty line
+};
+
+const PartwayFault kPartwayFaults[] = {
+    {"PutBack", 3, false,
+     "This file could not be written completely. What had been written was put back: "
+     "the file is as it was before the save. Your changes are still here to save again."},
+    // The coins were written too, but as they were: only the party (the
+    // typed level) and the gold differ.
+    {"PuttingBackFails", 3, true,
+     "This file could not be written completely, and putting back what was there failed too: "
+     "the file may be partly changed. These parts may hold new values: the party and the gold. "
+     "Your changes are still here: save again once the file can be written."},
+};
+
+void PrintTo(const PartwayFault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+PartwayFault partway;
+int writeCalls = 0;
+
+bool failingWrite(InPlaceFile file, std::int64_t offset, const std::uint8_t* bytes, std::size_t size)
+{
+    ++writeCalls;
+    if (writeCalls == partway.failAt) {
+        writeAt(file, offset, bytes, size / 2);
+        return false;
+    }
+    if (partway.putBackFails && writeCalls > partway.failAt)
+        return false;
+    return writeAt(file, offset, bytes, size);
+}
+
+class SaveFailsPartway : public Faults, public testing::WithParamInterface<PartwayFault> {};
+
+TEST_P(SaveFailsPartway, SaysWhatBecameOfTheFile)
+{
+    const PartwayFault& fault = GetParam();
+    setItemText(dialog, IDC_GOLD, "123456");
+    const EditorContext contextBefore = editorContext;
+    const std::size_t windowsBefore = seen().size();
+
+    const SaveFileCalls real = saveFileCalls;
+    partway = fault;
+    writeCalls = 0;
+    saveFileCalls.writeAt = failingWrite;
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    saveFileCalls = real;
+
+    ASSERT_EQ(seen().size(), windowsBefore + 1) << "more than one message";
+    EXPECT_EQ(seen().back().caption, "Error");
+    EXPECT_EQ(seen().back().icon, Icon::Warning);
+    EXPECT_EQ(seen().back().text, goodPath + "\n\n" + fault.why);
+    if (fault.putBackFails)
+        EXPECT_NE(readFile(goodPath), goodBytes) << "the file is as it was, yet the message says it may not be";
+    else
+        EXPECT_EQ(readFile(goodPath), goodBytes);
+    EXPECT_EQ(gameState.gold, 123456u);
+    expectSameContext(contextBefore);
+
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    EXPECT_EQ(seen().back().text, "Save Complete");
+    Bytes expected = goodBytesSaved();
+    model::writeField(expected, kKind, "gold", 123456);
+    EXPECT_EQ(readFile(goodPath), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFailsPartway, testing::ValuesIn(kPartwayFaults),
+                         [](const testing::TestParamInfo<PartwayFault>& info) { return info.param.name; });
 
 }  // namespace

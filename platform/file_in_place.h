@@ -1,0 +1,32 @@
+// An existing file read and written in place at given offsets. Nothing is
+// buffered in the program: each read or write is one request to the system,
+// at its own offset, so a failure shows at the call that failed. One
+// implementation per platform.
+#ifndef QUILLFEN_FILE_IN_PLACE_H
+#define QUILLFEN_FILE_IN_PLACE_H
+
+#include <cstddef>
+#include <cstdint>
+
+struct InPlaceFile {
+    std::intptr_t handle;
+};
+
+// Opens an existing file for reading and writing. Never creates or truncates
+// a file; fails for one that is missing, a folder, read-only or held by
+// another program that does not let others write it.
+bool openInPlace(const char* path, InPlaceFile& file);
+
+// Reads `size` bytes at `offset`, fewer where the file ends first: `got`
+// says how many. False when the system reports a failure.
+bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got);
+
+// Writes exactly `size` bytes at `offset`; false when not all of them could
+// be written.
+bool writeAt(InPlaceFile file, std::int64_t offset, const std::uint8_t* bytes, std::size_t size);
+
+// False when the system reports a failure (a write it had taken may then
+// not have reached the file).
+bool closeInPlace(InPlaceFile file);
+
+#endif
