@@ -358,3 +358,86 @@ TEST(NewerFormats, MalformedFilesAreRefusedWithTheirReason)
         EXPECT_EQ(namesIn(folder.str()), std::vector<std::string>{"bad.state"});
     }
 }
+
+namespace {
+
+// A folder with one FCEUX state in it, loaded and edited, ready to save.
+struct LoadedState {
+    ScratchPath folder{"replace"};
+    std::string path;
+    Bytes original;
+    LoadedState()
+    {
+        fs::create_directories(folder.str());
+        path = folder.str() + "/game.fc0";
+        original = makeFceuxState(makeMemory(8), true);
+        EXPECT_TRUE(writeFile(path, original));
+        EXPECT_EQ(loadNewerState(path.c_str()).step, NewerStep::Ok);
+        gameState = decoded(makeMemory(9));
+    }
+};
+
+}  // namespace
+
+// A save that cannot put its new file in place: the original stays byte
+// for byte, and nothing else is left in the folder.
+TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
+{
+    {
+        LoadedState state;
+#ifdef _WIN32
+        // Another program holding the file open without letting it be
+        // deleted: it can still be read, but not replaced.
+        HANDLE held = CreateFileA(state.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        NewerResult saved = saveNewerState(state.path.c_str());
+        CloseHandle(held);
+        EXPECT_EQ(saved.step, NewerStep::Replace);
+#else
+        // Writes beyond 64 bytes fail: the new file cannot be written.
+        NewerResult saved = {NewerStep::Ok, StateFormat::Unknown, FormatError::None};
+        {
+            FailingWrites failing(state.path, 64);
+            ASSERT_TRUE(failing.armed());
+            saved = saveNewerState(state.path.c_str());
+        }
+        EXPECT_EQ(saved.step, NewerStep::WriteTemp);
+#endif
+        EXPECT_EQ(model::firstByteDifference(readFile(state.path), state.original), "");
+        EXPECT_EQ(namesIn(state.folder.str()), std::vector<std::string>{"game.fc0"});
+    }
+    {
+        // The file replaced by a folder (with a file in it) between Open
+        // and Save: nothing is read, nothing written, the folder kept.
+        LoadedState state;
+        fs::remove(state.path);
+        fs::create_directories(state.path);
+        const Bytes inside = {1, 2, 3};
+        ASSERT_TRUE(writeFile(state.path + "/inside", inside));
+        EXPECT_EQ(saveNewerState(state.path.c_str()).step, NewerStep::CannotRead);
+        EXPECT_TRUE(fs::is_directory(state.path));
+        EXPECT_EQ(readFile(state.path + "/inside"), inside);
+        EXPECT_EQ(namesIn(state.folder.str()), std::vector<std::string>{"game.fc0"});
+    }
+}
+
+#ifndef _WIN32
+// Saving through a symbolic link replaces the file it names and keeps the
+// link; the file keeps its permissions.
+TEST(NewerFormats, SaveKeepsLinksAndPermissions)
+{
+    LoadedState state;
+    ASSERT_EQ(::chmod(state.path.c_str(), 0640), 0);
+    const std::string link = state.folder.str() + "/link.fc0";
+    fs::create_symlink("game.fc0", link);
+    ASSERT_EQ(saveNewerState(link.c_str()).step, NewerStep::Ok);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    struct stat after;
+    ASSERT_EQ(::stat(state.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(readFile(state.path), state.original);
+    EXPECT_EQ(namesIn(state.folder.str()), (std::vector<std::string>{"game.fc0", "link.fc0"}));
+}
+#endif
