@@ -126,6 +126,14 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeNestopiaState(memory, false, false),
         makeNestopiaState(memory, false, true),
         makeNestopiaState(memory, true, false),
+        makeMesen2State(memory, false),
+        makeMesen2State(memory, true),
+        makeMesen09State(memory, true),
+        makeMesen09State(memory, false),
+        wrapRastate(makeMesen09State(memory, false), true),
+        wrapRastate(makeFceummState(memory), false),
+        wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
+        wrapRzip(makeFceummState(memory), 4096),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;
