@@ -11,24 +11,43 @@ constexpr long kMaxStateBytes = 64L * 1024 * 1024;
 
 enum class ReadWhole { Ok, CannotRead, TooLarge };
 
+// Reads to the end of the file, whatever its length says: a folder, a
+// device or a file that changes while it is read ends in an error or in
+// what was really read, never in a length taken on trust.
 ReadWhole readWholeFile(const char* path, Bytes& out)
 {
+    out.clear();
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return ReadWhole::CannotRead;
-    ReadWhole result = ReadWhole::CannotRead;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0 && (length = std::ftell(file)) >= 0 &&
-        std::fseek(file, 0, SEEK_SET) == 0) {
-        if (length > kMaxStateBytes) {
-            result = ReadWhole::TooLarge;
-        } else {
-            out.resize(static_cast<std::size_t>(length));
-            if (std::fread(out.data(), 1, out.size(), file) == out.size())
-                result = ReadWhole::Ok;
+    // The length only sizes the buffer.
+    long hint = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        hint = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return ReadWhole::CannotRead;
+    }
+    std::size_t room = hint >= 0 && hint <= kMaxStateBytes ? static_cast<std::size_t>(hint) + 1 : 64 * 1024;
+    ReadWhole result = ReadWhole::Ok;
+    std::size_t got = 0;
+    for (;;) {
+        out.resize(got + room);
+        std::size_t n = std::fread(out.data() + got, 1, room, file);
+        got += n;
+        if (n < room) {
+            if (std::ferror(file))
+                result = ReadWhole::CannotRead;
+            break;
         }
+        if (got > static_cast<std::size_t>(kMaxStateBytes)) {
+            result = ReadWhole::TooLarge;
+            break;
+        }
+        room = 64 * 1024;
     }
     std::fclose(file);
+    out.resize(result == ReadWhole::Ok ? got : 0);
     return result;
 }
 

@@ -46,15 +46,30 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
 
 FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
 {
-    std::size_t used = 0;
-    FormatError result = inflateStream(compressed, expectedSize, out, &used);
-    if (result == FormatError::TooLarge)
-        result = FormatError::InflateFailed;
-    if (result == FormatError::None && (out.size() != expectedSize || used != compressed.size))
-        result = FormatError::InflateFailed;
-    if (result != FormatError::None)
+    out.clear();
+    if (compressed.size > UINT_MAX || expectedSize >= UINT_MAX)
+        return FormatError::InflateFailed;
+    // Room for one byte more than expected, so that a stream that makes
+    // more is seen to.
+    out.resize(expectedSize + 1);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) {
         out.clear();
-    return result;
+        return FormatError::InflateFailed;
+    }
+    stream.next_in = const_cast<Bytef*>(compressed.data);
+    stream.avail_in = static_cast<uInt>(compressed.size);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    int status = inflate(&stream, Z_FINISH);
+    bool exact = status == Z_STREAM_END && stream.total_out == expectedSize && stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (!exact) {
+        out.clear();
+        return FormatError::InflateFailed;
+    }
+    out.resize(expectedSize);
+    return FormatError::None;
 }
 
 FormatError deflateStream(ByteSpan data, int level, Bytes& out)

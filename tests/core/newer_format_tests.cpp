@@ -1,0 +1,443 @@
+// The newer formats through loadNewerState / saveNewerState: files built by
+// the fixtures in every form each emulator writes, edited in all nine
+// blocks and read back; detection; the fixed entries' wrong-emulator
+// check; malformed files; and saves whose new file cannot take the old
+// one's place.
+#include "core_test_support.h"
+#include "format_fixtures.h"
+#include "newer_state_io.h"
+#include "state_fixture.h"
+#include "state_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Form {
+    const char* name;
+    StateFormat format;
+    std::function<Bytes(const ConsoleMemory&)> build;
+};
+
+const std::vector<Form>& forms()
+{
+    static const std::vector<Form> all = {
+        {"FCEUX compressed", StateFormat::FCEUX, [](const ConsoleMemory& m) { return makeFceuxState(m, true); }},
+        {"FCEUX uncompressed", StateFormat::FCEUX, [](const ConsoleMemory& m) { return makeFceuxState(m, false); }},
+        {"FCEUmm", StateFormat::FCEUmm, [](const ConsoleMemory& m) { return makeFceummState(m); }},
+        {"Nestopia raw", StateFormat::Nestopia,
+         [](const ConsoleMemory& m) { return makeNestopiaState(m, false, false); }},
+        {"Nestopia RetroArch core", StateFormat::Nestopia,
+         [](const ConsoleMemory& m) { return makeNestopiaState(m, false, true); }},
+        {"Nestopia zlib chunks", StateFormat::Nestopia,
+         [](const ConsoleMemory& m) { return makeNestopiaState(m, true, false); }},
+    };
+    return all;
+}
+
+GameState decoded(const ConsoleMemory& memory)
+{
+    GameState state = {};
+    decodeGameMemory(memory, state);
+    return state;
+}
+
+// The names in a folder.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Every form: load, edit all nine blocks, save. The saved file must be
+// exactly the file the emulator would have written with the edited
+// memories: same form (compressed stays compressed), every byte outside
+// the nine blocks as it was.
+TEST(NewerFormats, EditAllNineBlocksAndSaveInTheSameForm)
+{
+    for (const Form& form : forms()) {
+        SCOPED_TRACE(form.name);
+        ScratchPath path("round-trip.state");
+        const ConsoleMemory original = makeMemory(11);
+        ASSERT_TRUE(writeFile(path.str(), form.build(original)));
+
+        gameState = decoded(makeMemory(99));
+        NewerResult loaded = loadNewerState(path.str().c_str());
+        ASSERT_EQ(loaded.step, NewerStep::Ok);
+        EXPECT_EQ(loaded.format, form.format);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(original)), "");
+
+        // New values for every block, from other memories.
+        gameState = decoded(makeMemory(23));
+        const GameState edited = gameState;
+        ConsoleMemory expected = original;
+        encodeGameMemory(edited, expected);
+        ASSERT_NE(expected, original);
+
+        NewerResult saved = saveNewerState(path.str().c_str());
+        ASSERT_EQ(saved.step, NewerStep::Ok) << static_cast<int>(saved.reason);
+        EXPECT_EQ(saved.format, form.format);
+        EXPECT_EQ(model::firstDifference(gameState, edited), "");
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(expected)), "");
+
+        gameState = decoded(makeMemory(5));
+        ASSERT_EQ(loadNewerState(path.str().c_str()).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(expected)), "");
+    }
+}
+
+// rest: blind to the two memories and to whether the payload is
+// compressed, but not to anything else.
+TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
+{
+    struct Pair {
+        const char* name;
+        const FormatUnit* unit;
+        Bytes a, b;
+    };
+    const ConsoleMemory one = makeMemory(1), two = makeMemory(2);
+    const Pair pairs[] = {
+        {"FCEUX compressed and not", &kFceuxUnit, makeFceuxState(one, true), makeFceuxState(two, false)},
+        {"Nestopia zlib chunks", &kNestopiaUnit, makeNestopiaState(one, true, true),
+         makeNestopiaState(two, true, true)},
+        {"Nestopia raw chunks", &kNestopiaUnit, makeNestopiaState(one, false, false),
+         makeNestopiaState(two, false, false)},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        ConsoleMemory ma, mb;
+        Bytes ra, rb;
+        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
+        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
+        EXPECT_TRUE(ma == one);
+        EXPECT_TRUE(mb == two);
+        EXPECT_EQ(ra, rb);
+    }
+    // But a change anywhere else is seen.
+    Bytes file = makeFceuxState(one, false);
+    ConsoleMemory m;
+    Bytes before, after;
+    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &before), FormatError::None);
+    file[file.size() - 1] ^= 1;
+    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &after), FormatError::None);
+    EXPECT_NE(before, after);
+}
+
+TEST(NewerFormats, DetectionByFirstBytes)
+{
+    struct Case {
+        std::string bytes;
+        StateFormat format;
+    };
+    const Case cases[] = {
+        {"FCSX\x10\0\0\0", StateFormat::FCEUX},
+        {std::string("FCS\xFF\0\0", 6), StateFormat::FCEUmm},
+        {"FCS\x02", StateFormat::FCEUltra},
+        {"FCS", StateFormat::FCEUltra},
+        {std::string("NST\x1A\0\0", 6), StateFormat::Nestopia},
+        {"NST\x1B", StateFormat::Unknown},
+        {"NST", StateFormat::Unknown},
+        {"MSS\x01", StateFormat::Mesen2},
+        {"MST\x01", StateFormat::Mesen09},
+        {"#RZIPv\x01#\0", StateFormat::RetroArchRzip},
+        {"#RZIPv\x02#", StateFormat::Unknown},
+        {"RASTATE\x01", StateFormat::RetroArch},
+        {"RASTATE", StateFormat::Unknown},
+        {"SNSS", StateFormat::SNSS},
+        {"FC", StateFormat::Unknown},
+        {"", StateFormat::Unknown},
+        {"fcsx", StateFormat::Unknown},
+    };
+    for (const Case& c : cases) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(detectStateFormat({data, c.bytes.size()}), c.format) << c.bytes;
+    }
+}
+
+// A fixed entry may open only a file that carries its own kind's bytes or
+// none at all; any other format of the table is named.
+TEST(NewerFormats, ForeignFormatForTheFixedEntries)
+{
+    const ConsoleMemory memory = makeMemory(3);
+    struct Case {
+        const char* name;
+        int kind;
+        Bytes file;
+        StateFormat foreign;
+    };
+    const Case cases[] = {
+        {"FCEUX through FCEUltra", kKindFCEUltra, makeFceuxState(memory, true), StateFormat::FCEUX},
+        {"FCEUmm through FCEUltra", kKindFCEUltra, makeFceummState(memory), StateFormat::FCEUmm},
+        {"SNSS through FCEUltra", kKindFCEUltra, makeSampleStateBytes(kKindNNNesterJ), StateFormat::SNSS},
+        {"FCEUltra through NNNesterJ", kKindNNNesterJ, makeSampleStateBytes(kKindFCEUltra), StateFormat::FCEUltra},
+        {"RetroArch through Nestopia", kKindNestopia, {'#', 'R', 'Z', 'I', 'P', 'v', 1, '#', 0, 0},
+         StateFormat::RetroArchRzip},
+        {"FCEUX through Nesticle", kKindNesticle, makeFceuxState(memory, false), StateFormat::FCEUX},
+        {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
+         StateFormat::Unknown},
+        {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
+        {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
+        {"an empty file", kKindNNNesterJ, {}, StateFormat::Unknown},
+    };
+    for (const Case& c : cases) {
+        ScratchPath path("foreign.state");
+        ASSERT_TRUE(writeFile(path.str(), c.file));
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind), c.foreign) << c.name;
+    }
+    // Each fixed kind's own files open as before.
+    for (int kind : kAllKinds) {
+        ScratchPath path("own.state");
+        ASSERT_TRUE(writeFile(path.str(), makeSampleStateBytes(kind)));
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind), StateFormat::Unknown) << kindName(kind);
+    }
+    ScratchPath missing("missing.state");
+    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra), StateFormat::Unknown);
+}
+
+namespace {
+
+// Position of the first `tag`, followed by the little-endian `size` when
+// one is given.
+std::size_t find(const Bytes& file, const char* tag, long long size = -1)
+{
+    std::uint8_t pattern[8];
+    std::memcpy(pattern, tag, 4);
+    for (int i = 0; i < 4; ++i)
+        pattern[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    auto at = std::search(file.begin(), file.end(), pattern, pattern + (size < 0 ? 4 : 8));
+    EXPECT_NE(at, file.end()) << tag;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+std::uint32_t get32(const Bytes& file, std::size_t at)
+{
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+}
+
+void put32(Bytes& file, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void rename(Bytes& file, std::size_t at, const char* tag) { std::memcpy(file.data() + at, tag, 4); }
+
+struct Malformed {
+    const char* name;
+    Bytes file;
+    FormatError reason;
+};
+
+std::vector<Malformed> malformedFiles()
+{
+    const ConsoleMemory memory = makeMemory(7);
+    const Bytes fceux = makeFceuxState(memory, false);
+    const Bytes packed = makeFceuxState(memory, true);
+    const Bytes fceumm = makeFceummState(memory);
+    const Bytes nst = makeNestopiaState(memory, false, false);
+    const Bytes nstZlib = makeNestopiaState(memory, true, false);
+    std::vector<Malformed> cases;
+    auto add = [&](const char* name, Bytes file, FormatError reason, auto edit) {
+        edit(file);
+        cases.push_back({name, std::move(file), reason});
+    };
+    auto none = [](Bytes&) {};
+
+    // FCEUX and FCEUmm
+    add("FCEUX header cut short", Bytes(fceux.begin(), fceux.begin() + 10), FormatError::Truncated, none);
+    add("FCEUX file ending inside the payload", fceux, FormatError::Truncated, [](Bytes& f) { f.resize(f.size() - 100); });
+    add("FCEUX zlib stream cut short", packed, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("FCEUX bytes after the payload", fceux, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
+    add("FCEUX payload length beyond any state", fceux, FormatError::TooLarge,
+        [](Bytes& f) { put32(f, 4, 0x7FFFFFFF); });
+    add("FCEUX zlib inflating to more than stated", packed, FormatError::InflateFailed,
+        [](Bytes& f) { put32(f, 4, get32(f, 4) - 1); });
+    add("FCEUX zlib inflating to less than stated", packed, FormatError::InflateFailed,
+        [](Bytes& f) { put32(f, 4, get32(f, 4) + 1); });
+    add("FCEUX zlib stream damaged", packed, FormatError::InflateFailed, [](Bytes& f) { f[f.size() / 2] ^= 0x55; });
+    add("FCEUX without RAM", fceux, FormatError::MissingRam,
+        [](Bytes& f) { rename(f, find(f, "RAM\0", 0x800), "RAX\0"); });
+    add("FCEUX RAM of the wrong size", fceux, FormatError::WrongRamSize, [](Bytes& f) {
+        rename(f, find(f, "RAM\0", 0x800), "RAX\0");
+        rename(f, find(f, "PC\0\0", 2), "RAM\0");
+    });
+    add("FCEUX without WRAM", fceux, FormatError::MissingWram,
+        [](Bytes& f) { rename(f, find(f, "WRAM", 0x2000), "WRAX"); });
+    add("FCEUX WRAM of the wrong size", fceux, FormatError::WrongWramSize, [](Bytes& f) {
+        rename(f, find(f, "WRAM", 0x2000), "WRAX");
+        rename(f, find(f, "LRST", 8), "WRAM");
+    });
+    add("FCEUX chunk past its section", fceux, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, find(f, "RAM\0", 0x800) + 4, 0x801); });
+    add("FCEUX section past the payload", fceux, FormatError::LengthPastParent, [](Bytes& f) {
+        std::size_t section = find(f, "WRAM", 0x2000) - 5;
+        put32(f, section + 1, static_cast<std::uint32_t>(f.size() - section - 5 + 1));
+    });
+    add("FCEUX payload ending inside a section header", fceux, FormatError::LengthPastParent, [](Bytes& f) {
+        f.insert(f.end(), {0x10, 0, 0});
+        put32(f, 4, static_cast<std::uint32_t>(f.size() - 16));
+    });
+    add("FCEUmm with a compressed length", fceumm, FormatError::BadHeader, [](Bytes& f) { put32(f, 12, 100); });
+    add("FCEUmm without WRAM", fceumm, FormatError::MissingWram,
+        [](Bytes& f) { rename(f, find(f, "WRAM", 0x2000), "WRAX"); });
+
+    // Nestopia
+    add("Nestopia header cut short", Bytes(nst.begin(), nst.begin() + 6), FormatError::Truncated, none);
+    add("Nestopia file ending inside the tree", nst, FormatError::Truncated, [](Bytes& f) { f.resize(f.size() - 10); });
+    add("Nestopia without CPU/RAM", nst, FormatError::MissingRam,
+        [](Bytes& f) { rename(f, find(f, "RAM\0", 0x801), "RAX\0"); });
+    add("Nestopia RAM of the wrong size", nst, FormatError::WrongRamSize, [](Bytes& f) {
+        rename(f, find(f, "RAM\0", 0x801), "RAX\0");
+        std::size_t reg = find(f, "REG\0", 7);
+        rename(f, reg, "RAM\0");
+        f[reg + 8] = 0;  // a raw flag
+    });
+    add("Nestopia without IMG/MPR/WRM", nst, FormatError::MissingWram,
+        [](Bytes& f) { rename(f, find(f, "WRM\0", 0x2001), "WRX\0"); });
+    add("Nestopia WRM of the wrong size", nst, FormatError::WrongWramSize, [](Bytes& f) {
+        rename(f, find(f, "WRM\0", 0x2001), "WRX\0");
+        std::size_t prg = find(f, "PRG\0", 9);
+        rename(f, prg, "WRM\0");
+        f[prg + 8] = 0;  // a raw flag
+    });
+    add("Nestopia chunk past its parent", nst, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, find(f, "CLK\0", 4) + 4, 5); });
+    add("Nestopia bad compression flag", nst, FormatError::BadChunkFlag,
+        [](Bytes& f) { f[find(f, "RAM\0", 0x801) + 8] = 2; });
+    add("Nestopia zlib not inflating", nstZlib, FormatError::InflateFailed,
+        [](Bytes& f) { f[find(f, "RAM\0") + 12] ^= 0x55; });
+    return cases;
+}
+
+}  // namespace
+
+// Every reason a unit gives, once: refused at load and at save, with that
+// reason, and the file and the editor's state as they were.
+TEST(NewerFormats, MalformedFilesAreRefusedWithTheirReason)
+{
+    ScratchPath folder("malformed");
+    fs::create_directories(folder.str());
+    const std::string path = folder.str() + "/bad.state";
+    for (const Malformed& c : malformedFiles()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, c.file));
+        gameState = decoded(makeMemory(42));
+        const GameState before = gameState;
+
+        NewerResult loaded = loadNewerState(path.c_str());
+        EXPECT_EQ(loaded.step, NewerStep::Refused);
+        EXPECT_EQ(static_cast<int>(loaded.reason), static_cast<int>(c.reason));
+        EXPECT_EQ(model::firstDifference(gameState, before), "");
+
+        NewerResult saved = saveNewerState(path.c_str());
+        EXPECT_EQ(saved.step, NewerStep::Refused);
+        EXPECT_EQ(static_cast<int>(saved.reason), static_cast<int>(c.reason));
+        EXPECT_EQ(model::firstByteDifference(readFile(path), c.file), "");
+        EXPECT_EQ(namesIn(folder.str()), std::vector<std::string>{"bad.state"});
+    }
+}
+
+namespace {
+
+// A folder with one FCEUX state in it, loaded and edited, ready to save.
+struct LoadedState {
+    ScratchPath folder{"replace"};
+    std::string path;
+    Bytes original;
+    LoadedState()
+    {
+        fs::create_directories(folder.str());
+        path = folder.str() + "/game.fc0";
+        original = makeFceuxState(makeMemory(8), true);
+        EXPECT_TRUE(writeFile(path, original));
+        EXPECT_EQ(loadNewerState(path.c_str()).step, NewerStep::Ok);
+        gameState = decoded(makeMemory(9));
+    }
+};
+
+}  // namespace
+
+// A save that cannot put its new file in place: the original stays byte
+// for byte, and nothing else is left in the folder.
+TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
+{
+    {
+        LoadedState state;
+#ifdef _WIN32
+        // Another program holding the file open without letting it be
+        // deleted: it can still be read, but not replaced.
+        HANDLE held = CreateFileA(state.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        NewerResult saved = saveNewerState(state.path.c_str());
+        CloseHandle(held);
+        EXPECT_EQ(saved.step, NewerStep::Replace);
+#else
+        // Writes beyond 64 bytes fail: the new file cannot be written.
+        NewerResult saved = {NewerStep::Ok, StateFormat::Unknown, FormatError::None};
+        {
+            FailingWrites failing(state.path, 64);
+            ASSERT_TRUE(failing.armed());
+            saved = saveNewerState(state.path.c_str());
+        }
+        EXPECT_EQ(saved.step, NewerStep::WriteTemp);
+#endif
+        EXPECT_EQ(model::firstByteDifference(readFile(state.path), state.original), "");
+        EXPECT_EQ(namesIn(state.folder.str()), std::vector<std::string>{"game.fc0"});
+    }
+    {
+        // The file replaced by a folder (with a file in it) between Open
+        // and Save: nothing is read, nothing written, the folder kept.
+        LoadedState state;
+        fs::remove(state.path);
+        fs::create_directories(state.path);
+        const Bytes inside = {1, 2, 3};
+        ASSERT_TRUE(writeFile(state.path + "/inside", inside));
+        EXPECT_EQ(saveNewerState(state.path.c_str()).step, NewerStep::CannotRead);
+        EXPECT_TRUE(fs::is_directory(state.path));
+        EXPECT_EQ(readFile(state.path + "/inside"), inside);
+        EXPECT_EQ(namesIn(state.folder.str()), std::vector<std::string>{"game.fc0"});
+    }
+}
+
+#ifndef _WIN32
+// Saving through a symbolic link replaces the file it names and keeps the
+// link; the file keeps its permissions.
+TEST(NewerFormats, SaveKeepsLinksAndPermissions)
+{
+    LoadedState state;
+    ASSERT_EQ(::chmod(state.path.c_str(), 0640), 0);
+    const std::string link = state.folder.str() + "/link.fc0";
+    fs::create_symlink("game.fc0", link);
+    ASSERT_EQ(saveNewerState(link.c_str()).step, NewerStep::Ok);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    struct stat after;
+    ASSERT_EQ(::stat(state.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(readFile(state.path), state.original);
+    EXPECT_EQ(namesIn(state.folder.str()), (std::vector<std::string>{"game.fc0", "link.fc0"}));
+}
+#endif
