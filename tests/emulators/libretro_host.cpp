@@ -2,6 +2,7 @@
 
 #include "emulator_support.h"
 
+#include <gtest/gtest.h>
 #include <libretro.h>
 
 #include <dlfcn.h>
@@ -34,6 +35,13 @@ Core core;
 std::string folderPath;
 Bytes gameBytes;
 bool gameLoaded = false;
+
+// The core stays open for the whole run and is closed after the last test.
+class CoreEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { closeLibretroCore(); }
+};
+::testing::Environment* const coreEnvironment = ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
 
 void quietLog(enum retro_log_level, const char*, ...) {}
 
