@@ -1,0 +1,374 @@
+// Mesen 2 / MesenCE, Mesen 0.9 and RetroArch states through loadNewerState /
+// saveNewerState: every form each writes, edited in all nine blocks and
+// written back in the same form; what `rest` sees; and one table of the
+// files each unit refuses.
+#include "core_test_support.h"
+#include "format_fixtures.h"
+#include "newer_state_io.h"
+#include "state_fixture.h"
+#include "state_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+GameState decoded(const ConsoleMemory& memory)
+{
+    GameState state = {};
+    decodeGameMemory(memory, state);
+    return state;
+}
+
+std::uint32_t get32(const Bytes& file, std::size_t at)
+{
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+}
+
+void put32(Bytes& file, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Position of the first run of `text`.
+std::size_t find(const Bytes& file, const std::string& text)
+{
+    auto at = std::search(file.begin(), file.end(), text.begin(), text.end());
+    EXPECT_NE(at, file.end()) << text;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+// Position of the first run of little-endian u32 `values`.
+std::size_t find(const Bytes& file, std::initializer_list<std::uint32_t> values)
+{
+    std::string text;
+    for (std::uint32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            text.push_back(static_cast<char>(v >> (8 * i)));
+    return find(file, text);
+}
+
+void replace(Bytes& file, const std::string& from, const std::string& to)
+{
+    std::memcpy(file.data() + find(file, from), to.data(), to.size());
+}
+
+// A .mss whose battery RAM is the work RAM: the two keys' names swapped.
+Bytes withWramInWorkRam(Bytes file)
+{
+    const std::size_t save = find(file, "mapper.saveRam");
+    const std::size_t work = find(file, "mapper.workRam");
+    std::memcpy(file.data() + save, "mapper.workRam", 14);
+    std::memcpy(file.data() + work, "mapper.saveRam", 14);
+    return file;
+}
+
+// A .mss of format version 3: the 40-byte hash before the console type.
+Bytes asFormatVersion3(Bytes file)
+{
+    put32(file, 7, 3);
+    const std::string hash(40, '0');
+    file.insert(file.begin() + 11, hash.begin(), hash.end());
+    return file;
+}
+
+struct Form {
+    const char* name;
+    StateFormat format;
+    std::function<Bytes(const ConsoleMemory&)> build;
+};
+
+const std::vector<Form>& forms()
+{
+    using M = const ConsoleMemory&;
+    static const std::vector<Form> all = {
+        {"Mesen 2 raw", StateFormat::Mesen2, [](M m) { return makeMesen2State(m, false); }},
+        {"Mesen 2 zlib", StateFormat::Mesen2, [](M m) { return makeMesen2State(m, true); }},
+        {"Mesen 2 format 3 with hash", StateFormat::Mesen2,
+         [](M m) { return asFormatVersion3(makeMesen2State(m, true)); }},
+        {"Mesen 2 WRAM in work RAM", StateFormat::Mesen2, [](M m) { return withWramInWorkRam(makeMesen2State(m, false)); }},
+        {"Mesen 0.9 stand-alone", StateFormat::Mesen09, [](M m) { return makeMesen09State(m, true); }},
+        {"Mesen 0.9 RetroArch core", StateFormat::Mesen09, [](M m) { return makeMesen09State(m, false); }},
+        {"RASTATE, Mesen 0.9", StateFormat::RetroArch,
+         [](M m) { return wrapRastate(makeMesen09State(m, false), false); }},
+        {"RASTATE with RPLY and ACHV, Mesen 0.9", StateFormat::RetroArch,
+         [](M m) { return wrapRastate(makeMesen09State(m, false), true); }},
+        {"RASTATE, FCEUmm", StateFormat::RetroArch, [](M m) { return wrapRastate(makeFceummState(m), false); }},
+        {"RASTATE with RPLY and ACHV, Nestopia", StateFormat::RetroArch,
+         [](M m) { return wrapRastate(makeNestopiaState(m, false, true), true); }},
+        // zlib data chunks are stored anew: the core's state changes size.
+        {"RASTATE with RPLY and ACHV, Nestopia zlib chunks", StateFormat::RetroArch,
+         [](M m) { return wrapRastate(makeNestopiaState(m, true, true), true); }},
+        {"rzip, RASTATE, Mesen 0.9, one chunk", StateFormat::RetroArchRzip,
+         [](M m) { return wrapRzip(wrapRastate(makeMesen09State(m, false), true), 131072); }},
+        {"rzip, RASTATE, Mesen 0.9, 4 KiB chunks", StateFormat::RetroArchRzip,
+         [](M m) { return wrapRzip(wrapRastate(makeMesen09State(m, false), true), 4096); }},
+        {"rzip, RASTATE, Nestopia zlib chunks, 1000-byte chunks", StateFormat::RetroArchRzip,
+         [](M m) { return wrapRzip(wrapRastate(makeNestopiaState(m, true, true), false), 1000); }},
+        {"rzip, FCEUmm without RASTATE", StateFormat::RetroArchRzip,
+         [](M m) { return wrapRzip(makeFceummState(m), 8192); }},
+    };
+    return all;
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Every form: load, edit all nine blocks, save. The saved file must be the
+// very file the emulator (and RetroArch around it) would have written with
+// the edited memories.
+TEST(MesenRetroArch, EditAllNineBlocksAndSaveInTheSameForm)
+{
+    for (const Form& form : forms()) {
+        SCOPED_TRACE(form.name);
+        ScratchPath path("mesen-retroarch.state");
+        const ConsoleMemory original = makeMemory(31);
+        const Bytes before = form.build(original);
+        ASSERT_TRUE(writeFile(path.str(), before));
+
+        gameState = decoded(makeMemory(77));
+        NewerResult loaded = loadNewerState(path.str().c_str());
+        ASSERT_EQ(loaded.step, NewerStep::Ok) << static_cast<int>(loaded.reason);
+        EXPECT_EQ(loaded.format, form.format);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(original)), "");
+
+        gameState = decoded(makeMemory(53));
+        ConsoleMemory expected = original;
+        encodeGameMemory(gameState, expected);
+        ASSERT_NE(expected, original);
+
+        NewerResult saved = saveNewerState(path.str().c_str());
+        ASSERT_EQ(saved.step, NewerStep::Ok) << static_cast<int>(saved.reason);
+        const Bytes after = readFile(path.str());
+        EXPECT_EQ(model::firstByteDifference(after, form.build(expected)), "");
+
+        gameState = decoded(makeMemory(5));
+        ASSERT_EQ(loadNewerState(path.str().c_str()).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(expected)), "");
+    }
+}
+
+// The MEM block's size and padding and the rzip header's total follow a
+// core state that changes size: zlib chunks of memories that compress
+// better.
+TEST(MesenRetroArch, ChangedCoreStateSizeIsCountedInRzip)
+{
+    const ConsoleMemory one = makeMemory(1), two = {};
+    const Bytes oldInner = makeNestopiaState(one, true, true);
+    const Bytes newInner = makeNestopiaState(two, true, true);
+    ASSERT_NE(oldInner.size(), newInner.size());
+
+    Bytes written;
+    const Bytes file = wrapRzip(wrapRastate(oldInner, true), 4096);
+    ASSERT_EQ(kRetroArchUnit.write(spanOf(file), two, written), FormatError::None);
+    const Bytes content = wrapRastate(newInner, true);
+    ASSERT_GE(written.size(), 20u);
+    EXPECT_EQ(get32(written, 8), 4096u);
+    EXPECT_EQ(get32(written, 12), content.size());
+    EXPECT_EQ(get32(written, 16), 0u);
+    EXPECT_EQ(model::firstByteDifference(written, wrapRzip(content, 4096)), "");
+}
+
+// rest: blind to the two memories and to compression (zlib body, rzip and
+// its chunk size), but not to anything else.
+TEST(MesenRetroArch, RestIsBlindToMemoriesAndCompressionOnly)
+{
+    const ConsoleMemory one = makeMemory(1), two = makeMemory(2);
+    const Bytes rastate = wrapRastate(makeMesen09State(two, false), true);
+    struct Pair {
+        const char* name;
+        const FormatUnit* unit;
+        Bytes a, b;
+        bool same;
+    };
+    Bytes replayChanged = rastate;
+    replayChanged[find(replayChanged, "RPLY") + 8] ^= 1;
+    Bytes nameChanged = makeMesen2State(one, true);
+    replace(nameChanged, "Test Cartridge", "Test Cartridgf");
+    const Pair pairs[] = {
+        {"Mesen 2 raw and zlib", &kMesen2Unit, makeMesen2State(one, false), makeMesen2State(two, true), true},
+        {"Mesen 0.9", &kMesen09Unit, makeMesen09State(one, true), makeMesen09State(two, true), true},
+        {"rzip of two chunk sizes and none", &kRetroArchUnit,
+         wrapRzip(wrapRastate(makeMesen09State(one, false), true), 4096), rastate, true},
+        {"a replay byte", &kRetroArchUnit, wrapRastate(makeMesen09State(one, false), true), replayChanged, false},
+        {"a header byte", &kMesen2Unit, makeMesen2State(one, true), nameChanged, false},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        ConsoleMemory ma, mb;
+        Bytes ra, rb;
+        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
+        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
+        EXPECT_TRUE(ma == one);
+        EXPECT_EQ(ra == rb, pair.same);
+    }
+}
+
+namespace {
+
+struct Refused {
+    const char* name;
+    Bytes file;
+    FormatError reason;
+};
+
+std::vector<Refused> refusedFiles()
+{
+    const ConsoleMemory memory = makeMemory(9);
+    const Bytes mss = makeMesen2State(memory, false);
+    const Bytes mssZlib = makeMesen2State(memory, true);
+    const Bytes mst = makeMesen09State(memory, true);
+    const Bytes mstCore = makeMesen09State(memory, false);
+    const Bytes rastate = wrapRastate(mstCore, true);
+    const Bytes rzip = wrapRzip(rastate, 4096);
+    const std::size_t mssPicture = 35;  // the compressed picture's first byte
+    std::vector<Refused> cases;
+    auto add = [&](const char* name, Bytes file, FormatError reason, auto edit) {
+        edit(file);
+        cases.push_back({name, std::move(file), reason});
+    };
+    auto none = [](Bytes&) {};
+    auto zlibBodyAt = [](const Bytes& f) { return find(f, "Test Cartridge.nes") + 18; };
+
+    // Mesen 2
+    add("Mesen 2 header cut short", Bytes(mss.begin(), mss.begin() + 9), FormatError::Truncated, none);
+    add("Mesen 2 picture not inflating", mss, FormatError::InflateFailed,
+        [&](Bytes& f) { f[mssPicture + 40] ^= 0x55; });
+    add("Mesen 2 picture beyond the loader's limit", mss, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 31, 3 * 1024 * 1024); });
+    add("Mesen 2 ROM name past the end", mss, FormatError::Truncated,
+        [&](Bytes& f) { put32(f, zlibBodyAt(f) - 22, 0x7FFFFFF0); });
+    add("Mesen 2 body flag neither 0 nor 1", mss, FormatError::BadChunkFlag, [&](Bytes& f) { f[zlibBodyAt(f)] = 2; });
+    add("Mesen 2 zlib body not inflating", mssZlib, FormatError::InflateFailed,
+        [&](Bytes& f) { f[zlibBodyAt(f) + 200] ^= 0x55; });
+    add("Mesen 2 zlib body larger than stated", mssZlib, FormatError::InflateFailed,
+        [&](Bytes& f) { put32(f, zlibBodyAt(f) + 1, get32(f, zlibBodyAt(f) + 1) - 1); });
+    add("Mesen 2 zlib body size beyond the loader's limit", mssZlib, FormatError::TooLarge,
+        [&](Bytes& f) { put32(f, zlibBodyAt(f) + 1, 10 * 1024 * 1024); });
+    add("Mesen 2 zlib body cut short", mssZlib, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("Mesen 2 bytes after the zlib body", mssZlib, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
+    add("Mesen 2 key with a space", mss, FormatError::BadKey, [](Bytes& f) { replace(f, "cpu.state.pc", "cpu state.pc"); });
+    add("Mesen 2 key with a byte past '~'", mss, FormatError::BadKey, [](Bytes& f) { replace(f, "ppu.frameCount", "ppu.frame\x7F" "ount"); });
+    add("Mesen 2 empty key", mss, FormatError::BadKey, [](Bytes& f) { f[find(f, "cpu.state.pc")] = 0; });
+    add("Mesen 2 value past the end", mss, FormatError::Truncated, [](Bytes& f) {
+        std::size_t last = find(f, "controlManager.pollCounter") + 27;
+        put32(f, last, 5);
+    });
+    add("Mesen 2 body ending inside a key", mss, FormatError::Truncated, [](Bytes& f) { f.push_back('a'); });
+    add("Mesen 2 without RAM", mss, FormatError::MissingRam,
+        [](Bytes& f) { replace(f, "memoryManager.internalRam", "memoryManager.internalRom"); });
+    add("Mesen 2 RAM of the wrong size", mss, FormatError::WrongRamSize, [](Bytes& f) {
+        replace(f, "memoryManager.internalRam", "memoryManager.internalRom");
+        replace(f, "apu.frameCounter.stepMode", "memoryManager.internalRam");
+    });
+    add("Mesen 2 RAM key twice", mss, FormatError::BadKey,
+        [](Bytes& f) { replace(f, "apu.frameCounter.stepMode", "memoryManager.internalRam"); });
+    add("Mesen 2 without save or work RAM", mss, FormatError::MissingWram, [](Bytes& f) {
+        replace(f, "mapper.saveRam", "mapper.saveRom");
+        replace(f, "mapper.workRam", "mapper.workRom");
+    });
+    add("Mesen 2 neither save nor work RAM of 8 KiB", mss, FormatError::WrongWramSize,
+        [](Bytes& f) { replace(f, "mapper.saveRam", "mapper.saveRom"); });
+
+    // Mesen 0.9
+    add("Mesen 0.9 header cut short", Bytes(mst.begin(), mst.begin() + 40), FormatError::Truncated, none);
+    add("Mesen 0.9 format older than its loader reads", mst, FormatError::BadHeader, [](Bytes& f) { put32(f, 7, 11); });
+    add("Mesen 0.9 file ending inside the mapper", mst, FormatError::LengthPastParent,
+        [](Bytes& f) { f.resize(f.size() - 100); });
+    add("Mesen 0.9 block size and count differing", mst, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, find(f, {0x804, 0x804, 0x800}), 0x805); });
+    add("Mesen 0.9 block past its component", mst, FormatError::LengthPastParent, [](Bytes& f) {
+        std::size_t block = find(f, {0x804, 0x804, 0x800});
+        put32(f, block, 0x900);
+        put32(f, block + 4, 0x900);
+    });
+    add("Mesen 0.9 without RAM", mst, FormatError::MissingRam,
+        [](Bytes& f) { put32(f, find(f, {0x804, 0x804, 0x800}) + 8, 0x7FF); });
+    add("Mesen 0.9 RAM of the wrong size", mst, FormatError::WrongRamSize, [](Bytes& f) {
+        std::size_t block = find(f, {0x804, 0x804, 0x800});
+        put32(f, block - 4, get32(f, block - 4) - 4);
+        put32(f, block, 0x800);
+        put32(f, block + 4, 0x800);
+        put32(f, block + 8, 0x7FC);
+        f.erase(f.begin() + static_cast<long>(block) + 12, f.begin() + static_cast<long>(block) + 16);
+    });
+    add("Mesen 0.9 save RAM array past its block", mstCore, FormatError::MissingWram,
+        [](Bytes& f) { put32(f, find(f, {0, 0x2000}) + 4, 0xFFFFFF); });
+    add("Mesen 0.9 save RAM not of 8 KiB", mstCore, FormatError::WrongWramSize,
+        [](Bytes& f) { put32(f, find(f, {0, 0x2000}) + 4, 0x1000); });
+
+    // RetroArch
+    add("RASTATE ending inside a block header", Bytes(rastate.begin(), rastate.begin() + 12), FormatError::Truncated,
+        none);
+    add("RASTATE block past the content", rastate, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, find(f, "MEM ") + 4, 0x7FFFFFF0); });
+    add("RASTATE without MEM", rastate, FormatError::MissingCoreState, [](Bytes& f) { replace(f, "MEM ", "MEMX"); });
+    add("RASTATE with an empty MEM", wrapRastate(Bytes(), false), FormatError::MissingCoreState, none);
+    add("RASTATE with two MEM blocks", rastate, FormatError::BadHeader, [](Bytes& f) { replace(f, "RPLY", "MEM "); });
+    add("RASTATE around a state no unit reads", wrapRastate(makeSampleStateBytes(kKindFCEUltra), true),
+        FormatError::UnknownCoreState, none);
+    add("RASTATE around RASTATE", wrapRastate(rastate, false), FormatError::UnknownCoreState, none);
+    add("RASTATE around a broken core state", rastate, FormatError::MissingRam,
+        [](Bytes& f) { put32(f, find(f, {0x804, 0x804, 0x800}) + 8, 0x7FF); });
+    add("rzip header cut short", Bytes(rzip.begin(), rzip.begin() + 15), FormatError::Truncated, none);
+    add("rzip chunk size 0", rzip, FormatError::BadHeader, [](Bytes& f) { put32(f, 8, 0); });
+    add("rzip total size 0", rzip, FormatError::BadHeader, [](Bytes& f) { put32(f, 12, 0); });
+    add("rzip total size beyond any state", rzip, FormatError::TooLarge, [](Bytes& f) { put32(f, 16, 1); });
+    add("rzip chunk not inflating", rzip, FormatError::InflateFailed, [](Bytes& f) { f[40] ^= 0x55; });
+    add("rzip chunk larger than its chunk size", rzip, FormatError::ChunkTooLarge, [](Bytes& f) { put32(f, 8, 2048); });
+    add("rzip compressed chunk size 0", rzip, FormatError::BadHeader, [](Bytes& f) { put32(f, 20, 0); });
+    add("rzip file ending inside a chunk", rzip, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("rzip total smaller than the chunks", rzip, FormatError::InflateFailed,
+        [](Bytes& f) { put32(f, 12, get32(f, 12) - 1); });
+    add("rzip total larger than the chunks", rzip, FormatError::Truncated,
+        [](Bytes& f) { put32(f, 12, get32(f, 12) + 1); });
+    add("rzip bytes after the last chunk", rzip, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
+    add("rzip around rzip", wrapRzip(rzip, 4096), FormatError::UnknownCoreState, none);
+    return cases;
+}
+
+}  // namespace
+
+// Each refusal once: refused at load and at save with its reason, gameState
+// and the file as they were, no other file left.
+TEST(MesenRetroArch, RefusedFilesWithTheirReasons)
+{
+    ScratchPath folder("mesen-retroarch-refused");
+    fs::create_directories(folder.str());
+    const std::string path = folder.str() + "/bad.state";
+    for (const Refused& c : refusedFiles()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, c.file));
+        gameState = decoded(makeMemory(42));
+        const GameState before = gameState;
+
+        NewerResult loaded = loadNewerState(path.c_str());
+        EXPECT_EQ(loaded.step, NewerStep::Refused);
+        EXPECT_EQ(static_cast<int>(loaded.reason), static_cast<int>(c.reason));
+        EXPECT_EQ(model::firstDifference(gameState, before), "");
+
+        NewerResult saved = saveNewerState(path.c_str());
+        EXPECT_EQ(saved.step, NewerStep::Refused);
+        EXPECT_EQ(static_cast<int>(saved.reason), static_cast<int>(c.reason));
+        EXPECT_EQ(model::firstByteDifference(readFile(path), c.file), "");
+        EXPECT_EQ(namesIn(folder.str()), std::vector<std::string>{"bad.state"});
+    }
+}
