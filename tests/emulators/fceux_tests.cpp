@@ -48,6 +48,45 @@ bool wholeFcsx(const std::string& path)
     return file.size() == 16 + (zlen == kUncompressed ? u32At(file, 4) : zlen);
 }
 
+// The payload of an FCSX file: inflated, or as it is.
+Bytes payloadOf(const Bytes& file)
+{
+    std::uint32_t length = u32At(file, 4), zlen = u32At(file, 12);
+    if (zlen == kUncompressed)
+        return Bytes(file.begin() + 16, file.end());
+    Bytes payload(length);
+    uLongf got = length;
+    if (uncompress(payload.data(), &got, file.data() + 16, zlen) != Z_OK || got != length)
+        ADD_FAILURE() << "the zlib stream does not inflate to the payload length";
+    return payload;
+}
+
+// The payload with the data of RAM (section 1, chunk "RAM\0") and WRAM
+// (section 0x10, chunk "WRAM") blanked, found by walking sections and chunks.
+Bytes withoutMemories(Bytes payload)
+{
+    int blanked = 0;
+    for (std::size_t at = 0; at + 5 <= payload.size();) {
+        std::uint8_t section = payload[at];
+        std::size_t size = u32At(payload, at + 1), end = at + 5 + size;
+        if (end > payload.size())
+            break;
+        for (std::size_t c = at + 5; section != 8 && c + 8 <= end;) {
+            std::size_t chunk = u32At(payload, c + 4);
+            bool ram = section == 1 && std::memcmp(&payload[c], "RAM\0", 4) == 0 && chunk == 0x800;
+            bool wram = section == 0x10 && std::memcmp(&payload[c], "WRAM", 4) == 0 && chunk == 0x2000;
+            if (ram || wram) {
+                std::memset(&payload[c + 8], 0, chunk);
+                ++blanked;
+            }
+            c += 8 + chunk;
+        }
+        at = end;
+    }
+    EXPECT_EQ(blanked, 2) << "RAM and WRAM chunks not found where the format notes put them";
+    return payload;
+}
+
 struct StateForm {
     const char* name;
     int slot;         // .fc<slot> in FCEUX's folder of states
@@ -187,6 +226,10 @@ TEST_P(FceuxStates, EditedStateLoadsInFceuxWithEveryEditedByte)
     EXPECT_EQ(u32At(saved, 4), payloadLength);
     EXPECT_EQ(u32At(saved, 8), u32At(real, 8));
     EXPECT_EQ(u32At(saved, 12) == kUncompressed, !form.compressed);
+
+    // Every byte of the payload outside the two memories as FCEUX wrote it.
+    EXPECT_TRUE(withoutMemories(payloadOf(saved)) == withoutMemories(payloadOf(real)))
+        << "the payload changed outside RAM and WRAM";
 
     ConsoleMemory want = expectedAfterEdit(known, edited);
     ConsoleMemory got = readBack(saved, form.slot);
