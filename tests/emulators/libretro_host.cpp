@@ -133,6 +133,7 @@ void closeLibretroCore()
         core.unloadGame();
         core.deinit();
         gameLoaded = false;
+        removeTree(folderPath);
     }
 }
 
@@ -164,12 +165,9 @@ bool unserializeCore(const Bytes& state)
 
 bool openTestNestopia(std::string& error)
 {
-    static std::string folder;
     if (gameLoaded)
         return true;
-    if (folder.empty())
-        folder = makePrivateDir("nestopia");
-    if (!openLibretroCore(QUILLFEN_NESTOPIA_CORE, makeTestCartridge(), folder, error))
+    if (!openLibretroCore(QUILLFEN_NESTOPIA_CORE, makeTestCartridge(), makePrivateDir("nestopia-core"), error))
         return false;
     runFrames(2);
     CoreMemory ram = coreMemory(RETRO_MEMORY_SYSTEM_RAM);
