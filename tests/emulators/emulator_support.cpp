@@ -204,7 +204,8 @@ GameState editStateFile(const std::string& path)
 
 std::string makePrivateDir(const char* tag)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("quillfen-") + tag + "-XXXXXX")).string();
+    std::string leaf = std::string("quillfen-") + tag + "-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / leaf).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data())) {
@@ -343,7 +344,7 @@ bool startPrivateDisplay(PrivateDisplay& display, const std::string& logPath)
     // Out of the way of descriptor 3, so that the child's dup2 clears close-on-exec.
     int writeEnd = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
     ::close(fds[1]);
-    display.pid = startProcess({"timeout", "-k", "5", "900", "Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+    display.pid = startProcess({"timeout", "-k", "5", "900", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
                                 "-screen", "0", "640x480x24"},
                                {}, logPath, writeEnd);
     ::close(writeEnd);

@@ -100,9 +100,11 @@ bool openLibretroCore(const std::string& corePath, const Bytes& game, const std:
         !bindSymbol(core.setAudioSampleBatch, "retro_set_audio_sample_batch", error) ||
         !bindSymbol(core.setInputPoll, "retro_set_input_poll", error) ||
         !bindSymbol(core.setInputState, "retro_set_input_state", error) ||
-        !bindSymbol(core.loadGame, "retro_load_game", error) || !bindSymbol(core.unloadGame, "retro_unload_game", error) ||
-        !bindSymbol(core.run, "retro_run", error) || !bindSymbol(core.serializeSize, "retro_serialize_size", error) ||
-        !bindSymbol(core.serialize, "retro_serialize", error) || !bindSymbol(core.unserialize, "retro_unserialize", error) ||
+        !bindSymbol(core.loadGame, "retro_load_game", error) ||
+        !bindSymbol(core.unloadGame, "retro_unload_game", error) || !bindSymbol(core.run, "retro_run", error) ||
+        !bindSymbol(core.serializeSize, "retro_serialize_size", error) ||
+        !bindSymbol(core.serialize, "retro_serialize", error) ||
+        !bindSymbol(core.unserialize, "retro_unserialize", error) ||
         !bindSymbol(core.memoryData, "retro_get_memory_data", error) ||
         !bindSymbol(core.memorySize, "retro_get_memory_size", error))
         return false;
