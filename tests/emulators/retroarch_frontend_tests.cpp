@@ -42,15 +42,18 @@ int freeUdpPort()
     return port;
 }
 
-// The core state inside a RetroArch file, rzip and RASTATE unwrapped.
+bool isRzip(const Bytes& file) { return file.size() >= 8 && std::memcmp(file.data(), "#RZIPv\x01#", 8) == 0; }
+
+// The core state inside a RetroArch file, rzip (when it is) and RASTATE
+// unwrapped.
 bool coreStateOf(const Bytes& file, Bytes& core)
 {
-    Bytes content;
+    Bytes content = file;
     std::uint32_t chunkSize = 0;
     std::vector<std::size_t> lengths;
     std::vector<RastateBlock> blocks;
-    if (!unwrapRzipChunks(file, content, chunkSize, lengths) || !unwrapRastateBlocks(content, blocks) ||
-        blocks.empty() || blocks[0].id != "MEM ")
+    if ((isRzip(file) && !unwrapRzipChunks(file, content, chunkSize, lengths)) ||
+        !unwrapRastateBlocks(content, blocks) || blocks.empty() || blocks[0].id != "MEM ")
         return false;
     core = blocks[0].data;
     return true;
@@ -69,19 +72,32 @@ bool memoriesOf(const Bytes& file, ConsoleMemory& memory)
     return true;
 }
 
-// A whole rzip file: its chunks reach exactly its end and make the total size.
-bool wholeRzip(const std::string& path)
+std::size_t u32At(const Bytes& b, std::size_t at)
 {
-    Bytes file = readFileBytes(path);
-    if (file.size() < 20 || std::memcmp(file.data(), "#RZIPv\x01#", 8) != 0)
-        return false;
-    std::size_t at = 20;
-    while (at + 4 <= file.size())
-        at += 4 + (file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::size_t(file[at + 3]) << 24);
-    return at == file.size();
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::size_t(b[at + 3]) << 24;
 }
 
-class RetroArchFrontEnd : public ::testing::Test {
+// A whole file as RetroArch writes it: rzip chunks that reach exactly its
+// end, or RASTATE blocks up to an END block at its end.
+bool wholeState(const std::string& path)
+{
+    Bytes file = readFileBytes(path);
+    std::size_t at = 0;
+    if (isRzip(file)) {
+        for (at = 20; at + 4 <= file.size();)
+            at += 4 + u32At(file, at);
+    } else if (file.size() >= 8 && std::memcmp(file.data(), "RASTATE\x01", 8) == 0) {
+        for (at = 8; at + 8 <= file.size();) {
+            bool end = std::memcmp(&file[at], "END ", 4) == 0;
+            at += 8 + ((u32At(file, at + 4) + 7) & ~std::size_t(7));
+            if (end)
+                break;
+        }
+    }
+    return at != 0 && at == file.size();
+}
+
+class RetroArchFrontEnd : public ::testing::TestWithParam<bool> {
 protected:
     std::string dir, states, log;
     pid_t pid = -1;
@@ -106,7 +122,8 @@ protected:
                   "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
                   "joypad_driver = \"null\"\nmenu_driver = \"null\"\nmidi_driver = \"null\"\n"
                   "savestate_auto_save = \"false\"\nsavestate_auto_load = \"false\"\n"
-                  "savestate_file_compression = \"true\"\nconfig_save_on_exit = \"false\"\n"
+                  "savestate_file_compression = \"" + std::string(GetParam() ? "true" : "false") +
+                      "\"\nconfig_save_on_exit = \"false\"\n"
                   "libretro_directory = \"" + std::filesystem::path(QUILLFEN_NESTOPIA_CORE).parent_path().string() +
                       "\"\nlibretro_info_path = \"" + dir + "/info\"\nsavestate_directory = \"" + states +
                       "\"\nsavefile_directory = \"" + dir + "/saves\"\nsystem_directory = \"" + dir +
@@ -215,7 +232,7 @@ protected:
         for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
             int n = slot + 1;
             if (!selectSlot(n) || !command("SAVE_STATE", "Saving state \"" + statePath(n) + "\"") ||
-                !waitUntil(pid, kCommandSeconds, [&] { return wholeRzip(statePath(n)); }))
+                !waitUntil(pid, kCommandSeconds, [&] { return wholeState(statePath(n)); }))
                 break;
             Bytes saved = readFileBytes(statePath(n));
             static ConsoleMemory got;
@@ -227,7 +244,9 @@ protected:
     }
 };
 
-TEST_F(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
+// With savestate_file_compression on (the default) RetroArch writes rzip,
+// off, plain RASTATE.
+TEST_P(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
 {
     // A state of known memories, from the core through our own host.
     const ConsoleMemory known = makeKnownMemory();
@@ -244,6 +263,7 @@ TEST_F(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
     static ConsoleMemory got;
     ASSERT_TRUE(memoriesOf(real, got));
     ASSERT_EQ(firstDifference(got, known), "") << "RetroArch did not save what it loaded";
+    ASSERT_EQ(isRzip(real), GetParam());
     int realSlot = slot;
 
     // The editor edits RetroArch's own file.
@@ -253,6 +273,7 @@ TEST_F(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
     ASSERT_FALSE(HasFailure());
     ConsoleMemory want = expectedAfterEdit(known, edited);
     Bytes saved = readFileBytes(path);
+    EXPECT_EQ(isRzip(saved), GetParam()) << "rzip must stay rzip, plain RASTATE plain";
     Bytes realCore, savedCore;
     ASSERT_TRUE(coreStateOf(real, realCore));
     ASSERT_TRUE(coreStateOf(saved, savedCore));
@@ -265,5 +286,10 @@ TEST_F(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
     ASSERT_TRUE(memoriesOf(after, got));
     EXPECT_EQ(firstDifference(got, want), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Compression, RetroArchFrontEnd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "rzip" : "plain");
+                         });
 
 }  // namespace
