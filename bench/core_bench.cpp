@@ -2,8 +2,18 @@
 // floor that moves the same nine blocks with pread and pwrite on one file
 // descriptor kept open for the whole run. At the end one line per kind:
 //   core <kind> <loadSave ns> <floor ns> <ratio>
+//
+// And loadNewerState + saveNewerState of a compressed FCEUX state, against
+// a floor of zlib's own uncompress and compress2 of the same payload and
+// one write of the whole file (written and flushed to the disk, as the
+// save does). At the end:
+//   newer fceux-compressed <openSave ns> <floor ns> <ratio>
+#include "format_fixtures.h"
 #include "game_state.h"
+#include "newer_state_io.h"
 #include "state_fixture.h"
+
+#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +94,56 @@ void floorPreadPwrite(benchmark::State& state, int kind)
     close(fd);
 }
 
+std::string fceuxPath()
+{
+    std::string path = folder + "/game.fc0";
+    if (!writeFile(path, makeFceuxState(makeMemory(1), true))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    return path;
+}
+
+void openSaveNewer(benchmark::State& state)
+{
+    std::string path = fceuxPath();
+    for (auto _ : state) {
+        if (loadNewerState(path.c_str()).step != NewerStep::Ok || saveNewerState(path.c_str()).step != NewerStep::Ok) {
+            state.SkipWithError("loadNewerState or saveNewerState failed");
+            break;
+        }
+        benchmark::DoNotOptimize(gameState);
+    }
+}
+
+void floorZlibAndWrite(benchmark::State& state)
+{
+    std::string path = fceuxPath();
+    Bytes file = readFile(path);
+    const std::size_t header = 16;
+    uLong payloadSize = file[4] | file[5] << 8 | file[6] << 16 | static_cast<uLong>(file[7]) << 24;
+    Bytes payload(payloadSize);
+    Bytes packed(compressBound(payloadSize));
+    Bytes out(header + packed.size());
+    for (auto _ : state) {
+        uLongf made = payloadSize;
+        uLongf packedSize = packed.size();
+        bool ok = uncompress(payload.data(), &made, file.data() + header, file.size() - header) == Z_OK &&
+                  compress2(packed.data(), &packedSize, payload.data(), made, Z_DEFAULT_COMPRESSION) == Z_OK;
+        std::copy(file.begin(), file.begin() + header, out.begin());
+        std::copy(packed.begin(), packed.begin() + packedSize, out.begin() + header);
+        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        std::size_t size = header + packedSize;
+        ok = ok && fd >= 0 && write(fd, out.data(), size) == static_cast<ssize_t>(size) && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!ok) {
+            state.SkipWithError("zlib or the write failed");
+            break;
+        }
+    }
+}
+
 // Passes everything on to the console and keeps the median of each
 // benchmark (or its single run) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -119,6 +179,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorPreadPwrite, kind)
             ->Unit(benchmark::kNanosecond);
     }
+    benchmark::RegisterBenchmark("openSave/fceux-compressed", openSaveNewer)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floor/fceux-compressed", floorZlibAndWrite)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -132,8 +194,14 @@ int main(int argc, char** argv)
         if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
             std::printf("core %s %.0f %.0f %.2f\n", name.c_str(), a->second, b->second, a->second / b->second);
     }
+    auto a = reporter.ns.find("openSave/fceux-compressed");
+    auto b = reporter.ns.find("floor/fceux-compressed");
+    if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
+        std::printf("newer fceux-compressed %.0f %.0f %.2f\n", a->second * 1000, b->second * 1000,
+                    a->second / b->second);
     for (int kind : kAllKinds)
         std::remove((folder + "/" + kindName(kind) + ".state").c_str());
+    std::remove((folder + "/game.fc0").c_str());
     rmdir(folder.c_str());
     return 0;
 }

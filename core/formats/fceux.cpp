@@ -46,11 +46,39 @@ enum class Flavour { Fceux, Fceumm };
 std::uint32_t u32At(const std::uint8_t* bytes, std::size_t at) { return getLE(bytes, static_cast<int>(at), 4); }
 void putU32(std::uint8_t* bytes, std::size_t at, std::uint32_t value) { putLE(bytes, static_cast<int>(at), 4, value); }
 
+// The last zlib stream inflated and the payload it made. Opening a file
+// and saving it read the same bytes several times (load, save, the new
+// file's check, the next load); each stream is inflated once. A stream
+// counts as the same only when every byte and the stated length are.
+struct InflatedCache {
+    Bytes stream;
+    std::uint32_t length = 0;
+    Bytes payload;
+    bool valid = false;
+};
+
+FormatError inflateOnce(ByteSpan stream, std::uint32_t length, ByteSpan& payload)
+{
+    static InflatedCache cache;
+    if (!(cache.valid && cache.length == length && cache.stream.size() == stream.size &&
+          std::memcmp(cache.stream.data(), stream.data, stream.size) == 0)) {
+        cache.valid = false;
+        FormatError error = inflateExact(stream, length, cache.payload);
+        if (error != FormatError::None)
+            return error;
+        cache.stream.assign(stream.data, stream.data + stream.size);
+        cache.length = length;
+        cache.valid = true;
+    }
+    payload = spanOf(cache.payload);
+    return FormatError::None;
+}
+
 // The file taken apart: where the payload is, and where RAM and WRAM lie
-// in it.
+// in it. A compressed payload lives in the cache above until the next
+// parse.
 struct Parsed {
     bool compressed = false;
-    Bytes inflated;  // the payload, when the file holds it compressed
     ByteSpan payload = {nullptr, 0};
     std::size_t ramAt = 0;   // offsets of the data inside the payload
     std::size_t wramAt = 0;
@@ -142,10 +170,9 @@ FormatError parse(ByteSpan file, Flavour flavour, Parsed& parsed)
             return FormatError::Truncated;
         if (stored > zlibLength)
             return FormatError::BadHeader;  // bytes after what the header accounts for
-        FormatError error = inflateExact(body, payloadLength, parsed.inflated);
+        FormatError error = inflateOnce(body, payloadLength, parsed.payload);
         if (error != FormatError::None)
             return error;
-        parsed.payload = spanOf(parsed.inflated);
     } else {
         if (stored < payloadLength)
             return FormatError::Truncated;
@@ -186,12 +213,13 @@ FormatError write(ByteSpan file, Flavour flavour, const ConsoleMemory& memory, B
         std::memcpy(out.data() + kHeaderBytes + parsed.wramAt, memory.wram, kWramBytes);
         return FormatError::None;
     }
-    // The inflated payload is ours to change: edit it and compress it again
-    // as FCEUX does (compress2 at zlib's default level).
-    std::memcpy(parsed.inflated.data() + parsed.ramAt, memory.ram, kRamBytes);
-    std::memcpy(parsed.inflated.data() + parsed.wramAt, memory.wram, kWramBytes);
+    // The payload edited and compressed again as FCEUX does (compress2 at
+    // zlib's default level).
+    Bytes payload(parsed.payload.data, parsed.payload.data + parsed.payload.size);
+    std::memcpy(payload.data() + parsed.ramAt, memory.ram, kRamBytes);
+    std::memcpy(payload.data() + parsed.wramAt, memory.wram, kWramBytes);
     Bytes stream;
-    error = deflateStream(spanOf(parsed.inflated), Z_DEFAULT_COMPRESSION, stream);
+    error = deflateStream(spanOf(payload), Z_DEFAULT_COMPRESSION, stream);
     if (error != FormatError::None)
         return error;
     if (stream.size() >= kStoredRaw)

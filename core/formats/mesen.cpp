@@ -12,6 +12,7 @@ namespace {
 // Header fields after "MSS".
 constexpr std::size_t kFormatVersionAt = 7;  // u32, after the u32 emulator version
 constexpr std::size_t kHeaderFieldsAt = 11;  // the old hash, or the console type
+constexpr std::uint32_t kOldestLoadedVersion = 3;  // the loader refuses older ones
 constexpr std::uint32_t kLastVersionWithHash = 3;
 constexpr std::size_t kHashBytes = 40;
 constexpr std::size_t kPictureFields = 5;  // frame-buffer size, width, height, scale, compressed size
@@ -65,6 +66,8 @@ FormatError readHeader(ByteSpan file, std::size_t& flagAt)
     std::uint32_t formatVersion = 0;
     if (!u32At(file, kFormatVersionAt, formatVersion))
         return FormatError::Truncated;
+    if (formatVersion < kOldestLoadedVersion)
+        return FormatError::BadHeader;
     std::size_t at = kHeaderFieldsAt + (formatVersion <= kLastVersionWithHash ? kHashBytes : 0) + 4;
 
     std::uint32_t picture[kPictureFields];

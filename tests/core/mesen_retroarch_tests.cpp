@@ -250,6 +250,8 @@ std::vector<Refused> refusedFiles()
 
     // Mesen 2
     add("Mesen 2 header cut short", Bytes(mss.begin(), mss.begin() + 9), FormatError::Truncated, none);
+    add("Mesen 2 format older than its loader reads", asFormatVersion3(mss), FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 7, 2); });
     add("Mesen 2 picture not inflating", mss, FormatError::InflateFailed,
         [&](Bytes& f) { f[mssPicture + 40] ^= 0x55; });
     add("Mesen 2 picture beyond the loader's limit", mss, FormatError::BadHeader,

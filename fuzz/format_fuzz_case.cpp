@@ -1,0 +1,148 @@
+#include "format_fuzz_case.h"
+
+#include "format_fixtures.h"
+#include "formats/format.h"
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+const char* errorName(FormatError e)
+{
+    switch (e) {
+    case FormatError::None: return "None";
+    case FormatError::NotRecognised: return "NotRecognised";
+    case FormatError::NotSupported: return "NotSupported";
+    case FormatError::FixedLayout: return "FixedLayout";
+    case FormatError::Truncated: return "Truncated";
+    case FormatError::BadHeader: return "BadHeader";
+    case FormatError::LengthPastParent: return "LengthPastParent";
+    case FormatError::MissingRam: return "MissingRam";
+    case FormatError::MissingWram: return "MissingWram";
+    case FormatError::WrongRamSize: return "WrongRamSize";
+    case FormatError::WrongWramSize: return "WrongWramSize";
+    case FormatError::InflateFailed: return "InflateFailed";
+    case FormatError::DeflateFailed: return "DeflateFailed";
+    case FormatError::BadChunkFlag: return "BadChunkFlag";
+    case FormatError::BadKey: return "BadKey";
+    case FormatError::ChunkTooLarge: return "ChunkTooLarge";
+    case FormatError::MissingCoreState: return "MissingCoreState";
+    case FormatError::UnknownCoreState: return "UnknownCoreState";
+    case FormatError::TooLarge: return "TooLarge";
+    }
+    return "?";
+}
+
+// Writes `memory` into `file` and checks the new file.
+std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& file, const ConsoleMemory& memory,
+                       const Bytes& rest, const char* what)
+{
+    Bytes out;
+    FormatError e = unit.write(spanOf(file), memory, out);
+    if (e != FormatError::None)
+        return std::string("the writer refused an accepted file with ") + what + ": " + errorName(e);
+    if (detectStateFormat(spanOf(out)) != format)
+        return std::string("the new file with ") + what + " is of another format";
+    Bytes exact(out);  // exactly the new file's size, for the sanitizer
+    static ConsoleMemory back;
+    Bytes restBack;
+    e = unit.read(spanOf(exact), back, &restBack);
+    if (e != FormatError::None)
+        return std::string("the new file with ") + what + " does not read back: " + errorName(e);
+    if (back != memory)
+        return std::string("the new file with ") + what + " reads back other memories";
+    if (restBack != rest)
+        return std::string("the new file with ") + what + " reads back another rest";
+    return "";
+}
+
+Bytes withSeed(std::uint8_t seed, const Bytes& file)
+{
+    Bytes input(1, seed);
+    input.insert(input.end(), file.begin(), file.end());
+    return input;
+}
+
+}  // namespace
+
+std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return "";
+    const Bytes file(data + 1, data + size);
+    const StateFormat format = detectStateFormat(spanOf(file));
+    const FormatUnit* unit = unitFor(format);
+    if (!unit)
+        return "";
+
+    static ConsoleMemory memory, again;
+    Bytes rest;
+    FormatError e = unit->read(spanOf(file), memory, &rest);
+    // Without rest, the same answer.
+    FormatError plain = unit->read(spanOf(file), again, nullptr);
+    if (plain != e)
+        return std::string("read gave ") + errorName(e) + " with rest and " + errorName(plain) + " without";
+    if (e != FormatError::None)
+        return "";
+    if (again != memory)
+        return "read gave other memories without rest";
+
+    std::string fault = checkWrite(*unit, format, file, memory, rest, "its own memories");
+    if (!fault.empty())
+        return fault;
+
+    // Edited memories: a few bytes here and there, now and then all of them.
+    static ConsoleMemory edited;
+    edited = memory;
+    std::mt19937 random(data[0]);
+    if (data[0] % 4 == 0) {
+        for (std::uint8_t& b : edited.ram)
+            b = static_cast<std::uint8_t>(random());
+        for (std::uint8_t& b : edited.wram)
+            b = static_cast<std::uint8_t>(random());
+    } else {
+        for (int i = 0; i < 16; ++i) {
+            edited.ram[random() % kRamBytes] ^= static_cast<std::uint8_t>(1 + random() % 255);
+            edited.wram[random() % kWramBytes] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        }
+    }
+    return checkWrite(*unit, format, file, edited, rest, "edited memories");
+}
+
+std::vector<std::vector<std::uint8_t>> formatSeedInputs()
+{
+    // Memories that compress well, so that compressed seeds stay small.
+    ConsoleMemory memory = {};
+    for (int i = 0; i < kRamBytes; i += 7)
+        memory.ram[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < kWramBytes; i += 5)
+        memory.wram[i] = static_cast<std::uint8_t>(i >> 3);
+
+    const Bytes files[] = {
+        makeFceuxState(memory, true),
+        makeFceuxState(memory, false),
+        makeFceummState(memory),
+        makeNestopiaState(memory, false, false),
+        makeNestopiaState(memory, false, true),
+        makeNestopiaState(memory, true, false),
+        makeMesen2State(memory, false),
+        makeMesen2State(memory, true),
+        makeMesen09State(memory, true),
+        makeMesen09State(memory, false),
+        wrapRastate(makeMesen09State(memory, false), true),
+        wrapRastate(makeFceummState(memory), false),
+        wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
+        wrapRzip(makeFceummState(memory), 4096),
+    };
+    std::vector<std::vector<std::uint8_t>> seeds;
+    std::uint8_t seed = 0;
+    for (const Bytes& file : files) {
+        seeds.push_back(withSeed(seed++, file));
+        seeds.push_back(withSeed(seed++, Bytes(file.begin(), file.begin() + file.size() / 2)));
+        seeds.push_back(withSeed(seed++, Bytes(file.begin(), file.begin() + 20)));
+    }
+    seeds.push_back({});
+    seeds.push_back({0});
+    return seeds;
+}
