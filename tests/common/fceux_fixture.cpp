@@ -48,19 +48,22 @@ void putSection(Bytes& out, std::uint8_t id, const std::vector<ChunkSpec>& chunk
     out.insert(out.end(), body.begin(), body.end());
 }
 
+// The chunk lists of FCEUX 2.6.5, as it saves an MMC1 cartridge.
 const std::vector<ChunkSpec> kCpu = {{"PC\0\0", 2}, {"A\0\0\0", 1}, {"X\0\0\0", 1}, {"Y\0\0\0", 1},
-                                               {"S\0\0\0", 1}, {"P\0\0\0", 1}, {"DB\0\0", 1}, {"RAM\0", kRamBytes}};
+                                     {"S\0\0\0", 1}, {"P\0\0\0", 1}, {"DB\0\0", 1}, {"RAM\0", kRamBytes}};
 const std::vector<ChunkSpec> kCpuCycles = {{"JAMM", 1}, {"IQLB", 4}, {"ICoa", 4},
-                                                     {"ICou", 4}, {"TSBS", 8}, {"MooP", 1}};
-const std::vector<ChunkSpec> kPpu = {{"NTAR", 0x800}, {"PRAM", 32}, {"SPRA", 256}, {"PPUR", 4},
-                                               {"XOFF", 1},     {"VTGL", 1},  {"RADD", 2},   {"TADD", 2},
-                                               {"VBUF", 1},     {"PGEN", 1}};
-const std::vector<ChunkSpec> kNewPpu = {{"IDXY", 4}, {"PPUS", 46}};
-const std::vector<ChunkSpec> kControllers = {{"JOYS", 4}, {"LATC", 4}, {"JOYR", 8}};
-const std::vector<ChunkSpec> kSound = {{"FHCN", 4}, {"FCNT", 4}, {"PSG\0", 16}, {"ENCH", 1},
-                                                 {"DMCF", 4}, {"DMCA", 2}, {"DMCL", 2}, {"RWDA", 1}};
-const std::vector<ChunkSpec> kCartridge = {{"WRAM", kWramBytes}, {"CHRR", 0x2000}, {"DREG", 4},
-                                                     {"LRST", 8},          {"BFFR", 1},      {"BFRS", 1}};
+                                           {"ICou", 4}, {"TSBS", 8}, {"MooP", 1}};
+const std::vector<ChunkSpec> kPpu = {{"NTAR", 0x800}, {"PRAM", 32}, {"SPRA", 256}, {"PPUR", 4}, {"KOOK", 1},
+                                     {"DEAD", 1},     {"PSPL", 1},  {"XOFF", 1},   {"VTGL", 1}, {"RADD", 2},
+                                     {"TADD", 2},     {"VBUF", 1},  {"PGEN", 1}};
+const std::vector<ChunkSpec> kNewPpu = {{"IDLS", 1}, {"SR_0", 4}, {"SR_1", 4}, {"SRx0", 4},
+                                        {"PFVx", 4}, {"P_HT", 4}, {"PST0", 4}};
+const std::vector<ChunkSpec> kControllers = {{"JYRB", 2}, {"JOYS", 4}, {"LSTS", 1}, {"ZBG0", 1},
+                                             {"ZBG1", 1}, {"LAGF", 1}, {"LAGC", 4}, {"FRAM", 4}};
+const std::vector<ChunkSpec> kSound = {{"FHCN", 4}, {"FCNT", 1}, {"PSG\0", 16}, {"ENCH", 1}, {"IQFM", 1},
+                                       {"NREG", 2}, {"LEN0", 4}, {"SWEE", 2},   {"5ACC", 4}, {"RWDA", 1}};
+const std::vector<ChunkSpec> kCartridge = {{"CHRR", 0x2000}, {"WRAM", kWramBytes}, {"DREG", 4},
+                                           {"LRST", 8},      {"BFFR", 1},          {"BFRS", 1}};
 
 constexpr std::uint32_t kFceuxVersion = 20605;   // 2.6.5
 constexpr std::uint32_t kFceummVersion = 9813;  // FCEU_VERSION_NUMERIC of the core

@@ -19,8 +19,10 @@ Bytes makeFceuxState(const ConsoleMemory& memory, bool compressed);
 Bytes makeFceummState(const ConsoleMemory& memory);
 
 // Nestopia UE tree: NFO, CPU (REG, RAM, FRM, CLK), APU, PPU, IMG (MPR with
-// WRM, VRM, WRK ...). `zlibChunks` stores RAM and WRM with flag 1 (as the
-// Windows front end does); `retroarchTrailer` appends the core's 8 bytes.
+// WRM, VRM, WRK ...). `zlibChunks` stores every data chunk (RAM, WRM, VRM
+// and the PPU's) with flag 1, as the Windows front end does;
+// `retroarchTrailer` appends 8 bytes after the tree, as some builds of the
+// RetroArch core do (Debian's 1.52.0+20230102 writes none).
 Bytes makeNestopiaState(const ConsoleMemory& memory, bool zlibChunks, bool retroarchTrailer);
 
 // Mesen 2 / MesenCE ".mss": header, picture, ROM name, then the body of

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -52,14 +53,13 @@ Bytes filler(std::size_t size, std::mt19937& random)
 // and the bytes.
 Bytes stored(const std::uint8_t* data, std::size_t size, bool zlib)
 {
-    Bytes out(1, zlib ? 1 : 0);
-    if (!zlib) {
-        out.insert(out.end(), data, data + size);
-        return out;
-    }
-    uLongf length = compressBound(static_cast<uLong>(size));
-    out.resize(1 + length);
-    compress2(out.data() + 1, &length, data, static_cast<uLong>(size), Z_BEST_COMPRESSION);
+    uLongf length = zlib ? compressBound(static_cast<uLong>(size)) : size;
+    Bytes out(1 + length);
+    out[0] = zlib ? 1 : 0;
+    if (zlib)
+        compress2(out.data() + 1, &length, data, static_cast<uLong>(size), Z_BEST_COMPRESSION);
+    else
+        std::copy(data, data + size, out.begin() + 1);
     out.resize(1 + length);
     return out;
 }
@@ -73,40 +73,44 @@ Bytes makeNestopiaState(const ConsoleMemory& memory, bool zlibChunks, bool retro
     for (std::size_t i = 0; i < vram.size(); i += 3)
         vram[i] = static_cast<std::uint8_t>(random());
 
+    // The tree and the chunk sizes that Debian's libretro-nestopia
+    // (1.52.0+20230102) writes for an MMC1 cartridge.
     Node cpu = {"CPU",
                 {},
                 {{"REG", filler(7, random), {}},
                  {"RAM", stored(memory.ram, kRamBytes, zlibChunks), {}},
                  {"FRM", filler(5, random), {}},
-                 {"CLK", filler(4, random), {}}}};
+                 {"CLK", filler(8, random), {}}}};
     Node apu = {"APU",
                 {},
                 {{"FRM", filler(4, random), {}},
-                 {"EXT", filler(1, random), {}},
-                 {"SQ0", {}, {{"REG", filler(4, random), {}}, {"LEN", filler(2, random), {}}}},
-                 {"SQ1", {}, {{"REG", filler(4, random), {}}, {"LEN", filler(2, random), {}}}},
+                 {"IRQ", filler(3, random), {}},
+                 {"SQ0", {}, {{"REG", filler(4, random), {}}, {"LEN", filler(2, random), {}}, {"ENV", filler(3, random), {}}}},
+                 {"SQ1", {}, {{"REG", filler(4, random), {}}, {"LEN", filler(2, random), {}}, {"ENV", filler(3, random), {}}}},
                  {"TRI", {}, {{"REG", filler(4, random), {}}, {"LEN", filler(2, random), {}}}},
-                 {"NOI", {}, {{"REG", filler(3, random), {}}, {"LEN", filler(2, random), {}}}},
-                 {"DMC", {}, {{"REG", filler(12, random), {}}}}}};
+                 {"NOI", {}, {{"REG", filler(3, random), {}}, {"LEN", filler(2, random), {}}, {"ENV", filler(3, random), {}}}},
+                 {"DMC", {}, {{"REG", filler(12, random), {}}}},
+                 {"DCB", filler(20, random), {}},
+                 {"S00", filler(4, random), {}}}};
+    const Bytes palette = filler(32, random), objects = filler(256, random), names = filler(0x800, random);
     Node ppu = {"PPU",
                 {},
                 {{"REG", filler(11, random), {}},
-                 {"PAL", stored(filler(32, random).data(), 32, false), {}},
-                 {"OAM", stored(filler(256, random).data(), 256, false), {}},
-                 {"NMT", stored(filler(0x800, random).data(), 0x800, false), {}},
-                 {"FRM", filler(1, random), {}},
-                 {"POW", filler(1, random), {}}}};
+                 {"PAL", stored(palette.data(), palette.size(), zlibChunks), {}},
+                 {"OAM", stored(objects.data(), objects.size(), zlibChunks), {}},
+                 {"NMT", stored(names.data(), names.size(), zlibChunks), {}},
+                 {"FRM", filler(1, random), {}}}};
     Node mapper = {"MPR",
                    {},
                    {{"WRM", stored(memory.wram, kWramBytes, zlibChunks), {}},
                     {"VRM", stored(vram.data(), vram.size(), zlibChunks), {}},
-                    {"PRG", filler(9, random), {}},
-                    {"CHR", filler(17, random), {}},
-                    {"NMT", filler(9, random), {}},
-                    {"WRK", filler(5, random), {}},
+                    {"PRG", {}, {{"BNK", filler(14, random), {}}}},
+                    {"CHR", {}, {{"BNK", filler(26, random), {}}}},
+                    {"NMT", {}, {{"BNK", filler(14, random), {}}}},
+                    {"WRK", {}, {{"BNK", filler(5, random), {}}}},
                     {"MM1", {}, {{"REG", filler(6, random), {}}}}}};
     Node image = {"IMG", {}, {mapper}};
-    Node ports = {"PRT", {}, {{"0PD", {}, {{"REG", filler(2, random), {}}}}, {"1PD", {}, {{"REG", filler(2, random), {}}}}}};
+    Node ports = {"PRT", {}, {}};
     Node info = {"NFO", filler(8, random), {}};
     Node top = {"NST\x1A", {}, {info, cpu, apu, ppu, image, ports}};
 

@@ -292,7 +292,7 @@ std::vector<Malformed> malformedFiles()
     add("FCEUX chunk past its section", fceux, FormatError::LengthPastParent,
         [](Bytes& f) { put32(f, find(f, "RAM\0", 0x800) + 4, 0x801); });
     add("FCEUX section past the payload", fceux, FormatError::LengthPastParent, [](Bytes& f) {
-        std::size_t section = find(f, "WRAM", 0x2000) - 5;
+        std::size_t section = find(f, "CHRR", 0x2000) - 5;  // the last section's first chunk
         put32(f, section + 1, static_cast<std::uint32_t>(f.size() - section - 5 + 1));
     });
     add("FCEUX payload ending inside a section header", fceux, FormatError::LengthPastParent, [](Bytes& f) {
@@ -318,12 +318,12 @@ std::vector<Malformed> malformedFiles()
         [](Bytes& f) { rename(f, find(f, "WRM\0", 0x2001), "WRX\0"); });
     add("Nestopia WRM of the wrong size", nst, FormatError::WrongWramSize, [](Bytes& f) {
         rename(f, find(f, "WRM\0", 0x2001), "WRX\0");
-        std::size_t prg = find(f, "PRG\0", 9);
+        std::size_t prg = find(f, "PRG\0", 22);  // the bank registers, 22 bytes in all
         rename(f, prg, "WRM\0");
         f[prg + 8] = 0;  // a raw flag
     });
     add("Nestopia chunk past its parent", nst, FormatError::LengthPastParent,
-        [](Bytes& f) { put32(f, find(f, "CLK\0", 4) + 4, 5); });
+        [](Bytes& f) { put32(f, find(f, "CLK\0", 8) + 4, 9); });
     add("Nestopia bad compression flag", nst, FormatError::BadChunkFlag,
         [](Bytes& f) { f[find(f, "RAM\0", 0x801) + 8] = 2; });
     add("Nestopia zlib not inflating", nstZlib, FormatError::InflateFailed,
