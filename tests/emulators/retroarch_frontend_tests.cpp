@@ -118,17 +118,29 @@ protected:
         writeText(dir + "/info/nestopia_libretro.info", "savestate = \"true\"\nsavestate_features = \"serialized\"\n");
         port = freeUdpPort();
         ASSERT_GT(port, 0);
-        writeText(dir + "/retroarch.cfg",
-                  "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
-                  "joypad_driver = \"null\"\nmenu_driver = \"null\"\nmidi_driver = \"null\"\n"
-                  "savestate_auto_save = \"false\"\nsavestate_auto_load = \"false\"\n"
-                  "savestate_file_compression = \"" + std::string(GetParam() ? "true" : "false") +
-                      "\"\nconfig_save_on_exit = \"false\"\n"
-                  "libretro_directory = \"" + std::filesystem::path(QUILLFEN_NESTOPIA_CORE).parent_path().string() +
-                      "\"\nlibretro_info_path = \"" + dir + "/info\"\nsavestate_directory = \"" + states +
-                      "\"\nsavefile_directory = \"" + dir + "/saves\"\nsystem_directory = \"" + dir +
-                      "/system\"\nnetwork_cmd_enable = \"true\"\nnetwork_cmd_port = \"" + std::to_string(port) +
-                      "\"\n");
+        const std::pair<const char*, std::string> settings[] = {
+            {"video_driver", "null"},
+            {"audio_driver", "null"},
+            {"input_driver", "null"},
+            {"joypad_driver", "null"},
+            {"menu_driver", "null"},
+            {"midi_driver", "null"},
+            {"savestate_auto_save", "false"},
+            {"savestate_auto_load", "false"},
+            {"savestate_file_compression", GetParam() ? "true" : "false"},
+            {"config_save_on_exit", "false"},
+            {"libretro_directory", std::filesystem::path(QUILLFEN_NESTOPIA_CORE).parent_path().string()},
+            {"libretro_info_path", dir + "/info"},
+            {"savestate_directory", states},
+            {"savefile_directory", dir + "/saves"},
+            {"system_directory", dir + "/system"},
+            {"network_cmd_enable", "true"},
+            {"network_cmd_port", std::to_string(port)},
+        };
+        std::string config;
+        for (const auto& [key, value] : settings)
+            config += std::string(key) + " = \"" + value + "\"\n";
+        writeText(dir + "/retroarch.cfg", config);
         sock = ::socket(AF_INET, SOCK_DGRAM, 0);
     }
 
@@ -153,7 +165,7 @@ protected:
         log = dir + "/retroarch.log";
         pid = startProcess({"timeout", "-k", "5", "100", "retroarch", "--verbose", "--config", dir + "/retroarch.cfg",
                             "-L", QUILLFEN_NESTOPIA_CORE, dir + "/game.nes"},
-                           {"HOME=" + dir + "/home"}, log);
+                           {"HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config"}, log);
         return pid > 0 && status();
     }
 
