@@ -39,28 +39,37 @@ protected:
     }
 };
 
+// Debian's core writes the tree alone; other builds of it add 8 bytes after
+// the tree, which the core ignores when it reads. Both are edited in place.
 TEST_F(NestopiaCore, RawChunksEditedInPlaceLoadInTheCore)
 {
     const ConsoleMemory known = makeKnownMemory();
-    Bytes real = serializeWithMemories(known);
-    ASSERT_FALSE(real.empty());
+    const Bytes tree = serializeWithMemories(known);
+    ASSERT_FALSE(tree.empty());
     int ramFlag = -1, wramFlag = -1;
-    ASSERT_EQ(chunkContent(real, kNstRam, &ramFlag), Bytes(known.ram, known.ram + kRamBytes));
-    ASSERT_EQ(chunkContent(real, kNstWram, &wramFlag), Bytes(known.wram, known.wram + kWramBytes));
+    ASSERT_TRUE(chunkContent(tree, kNstRam, &ramFlag) == Bytes(known.ram, known.ram + kRamBytes));
+    ASSERT_TRUE(chunkContent(tree, kNstWram, &wramFlag) == Bytes(known.wram, known.wram + kWramBytes));
     ASSERT_EQ(ramFlag, 0);
     ASSERT_EQ(wramFlag, 0);
 
-    GameState edited;
-    Bytes saved = edit(real, edited);
-    ASSERT_FALSE(HasFailure());
-    ConsoleMemory want = expectedAfterEdit(known, edited);
+    for (std::size_t trailer : {0, 8}) {
+        SCOPED_TRACE(std::to_string(trailer) + " bytes after the tree");
+        Bytes real = tree;
+        for (std::size_t i = 0; i < trailer; ++i)
+            real.push_back(static_cast<std::uint8_t>(0xC0 + i));
 
-    // Patched in place: the file is the core's own with the two memories edited.
-    EXPECT_TRUE(saved == withRawMemories(real, want)) << "the saved file differs outside the edited bytes";
+        GameState edited;
+        Bytes saved = edit(real, edited);
+        ASSERT_FALSE(HasFailure());
+        ConsoleMemory want = expectedAfterEdit(known, edited);
 
-    static ConsoleMemory got;
-    ASSERT_TRUE(unserializeAndRead(saved, got)) << "the core refused the edited state";
-    EXPECT_EQ(firstDifference(got, want), "");
+        // Patched in place: the core's own file with the two memories edited.
+        EXPECT_TRUE(saved == withRawMemories(real, want)) << "the saved file differs outside the edited bytes";
+
+        static ConsoleMemory got;
+        ASSERT_TRUE(unserializeAndRead(saved, got)) << "the core refused the edited state";
+        EXPECT_EQ(firstDifference(got, want), "");
+    }
 }
 
 // The core writes raw chunks and reads only raw ones; the Windows front end
