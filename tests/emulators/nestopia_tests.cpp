@@ -39,8 +39,9 @@ protected:
     }
 };
 
-// Debian's core writes the tree alone; other builds of it add 8 bytes after
-// the tree, which the core ignores when it reads. Both are edited in place.
+// Debian's core writes the tree alone; a state with 8 bytes of input state
+// after the tree (as some builds of the core write) reads in it all the
+// same. Both are edited in place and keep what follows the tree.
 TEST_F(NestopiaCore, RawChunksEditedInPlaceLoadInTheCore)
 {
     const ConsoleMemory known = makeKnownMemory();
