@@ -28,7 +28,7 @@ ConsoleMemory makeKnownMemory();
 Bytes memoryBytes(const ConsoleMemory& memory);
 ConsoleMemory memoryFromBytes(const Bytes& bytes);
 
-// Where the nine blocks lie, as the format notes give them; kept here apart
+// Where the nine blocks lie, the same in every emulator's memories; kept here apart
 // from the editor's own map so that a wrong map in the editor shows.
 struct BlockPlace {
     const char* name;

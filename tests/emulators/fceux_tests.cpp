@@ -83,7 +83,7 @@ Bytes withoutMemories(Bytes payload)
         }
         at = end;
     }
-    EXPECT_EQ(blanked, 2) << "RAM and WRAM chunks not found where the format notes put them";
+    EXPECT_EQ(blanked, 2) << "RAM and WRAM chunks not in sections 1 and 0x10";
     return payload;
 }
 

@@ -1,5 +1,5 @@
 // Test-side handling of the containers around real core states, written from
-// the format notes: the Nestopia tree's data chunks (raw or zlib), RetroArch's
+// the emulators' own descriptions: the Nestopia tree's data chunks (raw or zlib), RetroArch's
 // "RASTATE" blocks and its rzip chunks. Independent of the editor's units, so
 // that they check them.
 #ifndef QUILLFEN_STATE_WRAPPING_H
