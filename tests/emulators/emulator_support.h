@@ -28,8 +28,8 @@ ConsoleMemory makeKnownMemory();
 Bytes memoryBytes(const ConsoleMemory& memory);
 ConsoleMemory memoryFromBytes(const Bytes& bytes);
 
-// Where the nine blocks lie, the same in every emulator's memories; kept here apart
-// from the editor's own map so that a wrong map in the editor shows.
+// Where the nine blocks lie, the same in every emulator's memories; kept
+// here apart from the editor's own map, so that a wrong map in it shows.
 struct BlockPlace {
     const char* name;
     bool inRam;  // RAM, otherwise WRAM

@@ -1,7 +1,7 @@
 // Test-side handling of the containers around real core states, written from
-// the emulators' own descriptions: the Nestopia tree's data chunks (raw or zlib), RetroArch's
-// "RASTATE" blocks and its rzip chunks. Independent of the editor's units, so
-// that they check them.
+// the emulators' own sources: the Nestopia tree's data chunks (raw or zlib),
+// RetroArch's "RASTATE" blocks and its rzip chunks. Independent of the
+// editor's units, so that they check them.
 #ifndef QUILLFEN_STATE_WRAPPING_H
 #define QUILLFEN_STATE_WRAPPING_H
 
