@@ -7,6 +7,9 @@
 #include "state_wrapping.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
 
 namespace {
 
@@ -15,17 +18,20 @@ struct Wrapping {
     bool rastate;             // "RASTATE" blocks around the core state
     bool achievements;        // an ACHV block after MEM, to be kept
     std::uint32_t rzipChunk;  // 0: no rzip
+    bool zlibChunks;          // RAM and WRM as uncompressed zlib: the editor's zlib shrinks MEM
 };
 
 void PrintTo(const Wrapping& value, std::ostream* out) { *out << value.name; }
 
 const Wrapping kWrappings[] = {
-    {"rastate", true, false, 0},
-    {"rastate_achv", true, true, 0},
-    {"rzip_default_chunk", true, false, 131072},  // the whole state in one chunk
-    {"rzip_4k_chunks", true, true, 4096},          // several chunks
-    {"rzip_odd_chunks", true, false, 3000},        // chunks that end inside a block
-    {"rzip_bare_core_state", false, false, 8192},  // rzip around the core's own state
+    {"rastate", true, false, 0, false},
+    {"rastate_achv", true, true, 0, false},
+    {"rzip_default_chunk", true, false, 131072, false},  // the whole state in one chunk
+    {"rzip_4k_chunks", true, true, 4096, false},          // several chunks
+    {"rzip_odd_chunks", true, false, 3000, false},        // chunks that end inside a block
+    {"rzip_bare_core_state", false, false, 8192, false},  // rzip around the core's own state
+    {"rastate_zlib_chunks", true, true, 0, true},
+    {"rzip_zlib_chunks", true, false, 1024, true},
 };
 
 class RetroArchStates : public ::testing::TestWithParam<Wrapping> {
@@ -57,9 +63,17 @@ Bytes achievementBytes()
 TEST_P(RetroArchStates, UnwrappedEditLoadsInTheCore)
 {
     const Wrapping& w = GetParam();
-    const ConsoleMemory known = makeKnownMemory();
-    Bytes core = serializeWithMemories(known);
-    ASSERT_FALSE(core.empty());
+    ConsoleMemory known = makeKnownMemory();
+    if (w.zlibChunks) {
+        // Mostly zeros, so that the editor's new zlib streams come out shorter.
+        std::memset(known.ram, 0, kRamBytes / 2);
+        std::memset(known.wram + kWramBytes / 8, 0, kWramBytes - kWramBytes / 8);
+    }
+    const Bytes real = serializeWithMemories(known);
+    ASSERT_FALSE(real.empty());
+    Bytes core = real;
+    if (w.zlibChunks)
+        core = storeChunk(storeChunk(real, kNstRam, true, Z_NO_COMPRESSION), kNstWram, true, Z_NO_COMPRESSION);
 
     std::vector<RastateBlock> blocks = {{"MEM ", core}};
     if (w.achievements)
@@ -99,9 +113,21 @@ TEST_P(RetroArchStates, UnwrappedEditLoadsInTheCore)
             }
         }
         savedCore = savedBlocks[0].data;
+        if (w.zlibChunks) {
+            EXPECT_NE(savedCore.size(), core.size()) << "the case meant to change the MEM block's size";
+        }
     }
 
-    EXPECT_TRUE(savedCore == withRawMemories(core, want)) << "the core state differs outside the edited bytes";
+    if (w.zlibChunks) {
+        // Kept zlib, which the core does not read; stored raw, it must load.
+        int ramFlag = -1, wramFlag = -1;
+        chunkContent(savedCore, kNstRam, &ramFlag);
+        chunkContent(savedCore, kNstWram, &wramFlag);
+        EXPECT_EQ(ramFlag, 1);
+        EXPECT_EQ(wramFlag, 1);
+        savedCore = withRawMemories(savedCore, want);
+    }
+    EXPECT_TRUE(savedCore == withRawMemories(real, want)) << "the core state differs outside the edited bytes";
     static ConsoleMemory got;
     ASSERT_TRUE(unserializeAndRead(savedCore, got)) << "the core refused the unwrapped edited state";
     EXPECT_EQ(firstDifference(got, want), "");

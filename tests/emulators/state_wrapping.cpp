@@ -141,11 +141,11 @@ Bytes chunkContent(const Bytes& state, const ChunkPath& path, int* flag)
     return content;
 }
 
-Bytes storeChunk(const Bytes& state, const ChunkPath& path, bool zlib)
+Bytes storeChunk(const Bytes& state, const ChunkPath& path, bool zlib, int level)
 {
     Bytes content = chunkContent(state, path);
     Bytes data{static_cast<std::uint8_t>(zlib ? 1 : 0)};
-    Bytes body = zlib ? deflateBytes(content, Z_DEFAULT_COMPRESSION) : content;
+    Bytes body = zlib ? deflateBytes(content, level) : content;
     data.insert(data.end(), body.begin(), body.end());
     return replaceChunk(state, path, data);
 }

@@ -31,8 +31,8 @@ Bytes replaceChunk(const Bytes& state, const ChunkPath& path, const Bytes& data)
 // test failure when it cannot be read.
 Bytes chunkContent(const Bytes& state, const ChunkPath& path, int* flag = nullptr);
 
-// The chunk stored with flag 1 (one zlib stream) or flag 0 (raw).
-Bytes storeChunk(const Bytes& state, const ChunkPath& path, bool zlib);
+// The chunk stored with flag 1 (one zlib stream at `level`) or flag 0 (raw).
+Bytes storeChunk(const Bytes& state, const ChunkPath& path, bool zlib, int level = -1);
 
 // ---- RetroArch -------------------------------------------------------------
 
