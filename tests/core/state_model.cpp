@@ -242,6 +242,58 @@ void writeArray(Bytes& image, int kind, const std::string& array, const std::uin
         writeField(image, kind, array + "[" + std::to_string(i) + "]", values[i]);
 }
 
+// The blocks' places in the memories, in decimal, in Block order.
+const MemoryPlace kMemoryPlaces[kBlockCount] = {
+    {Memory::Wram, 1},    // party
+    {Memory::Wram, 357},  // returnFlags
+    {Memory::Wram, 685},  // coins
+    {Memory::Wram, 343},  // gold
+    {Memory::Ram, 1990},  // wages
+    {Memory::Wram, 743},  // stockFlags
+    {Memory::Wram, 475},  // shop
+    {Memory::Wram, 348},  // hero
+    {Memory::Wram, 688},  // casino
+};
+
+MemoryPlace memoryPlace(Block block)
+{
+    return kMemoryPlaces[block];
+}
+
+namespace {
+
+const std::uint8_t* memoryBytes(const ConsoleMemory& memory, Memory which)
+{
+    return which == Memory::Ram ? memory.ram : memory.wram;
+}
+
+std::uint8_t* memoryBytes(ConsoleMemory& memory, Memory which)
+{
+    return which == Memory::Ram ? memory.ram : memory.wram;
+}
+
+}  // namespace
+
+std::uint32_t readMemoryField(const ConsoleMemory& memory, const std::string& name)
+{
+    const Field& f = field(name);
+    const MemoryPlace place = memoryPlace(f.block);
+    const std::uint8_t* bytes = memoryBytes(memory, place.memory);
+    std::uint32_t value = 0;
+    for (int i = 0; i < f.width; ++i)
+        value |= static_cast<std::uint32_t>(bytes[place.offset + f.at + i]) << (8 * i);
+    return value;
+}
+
+void writeMemoryField(ConsoleMemory& memory, const std::string& name, std::uint32_t value)
+{
+    const Field& f = field(name);
+    const MemoryPlace place = memoryPlace(f.block);
+    std::uint8_t* bytes = memoryBytes(memory, place.memory);
+    for (int i = 0; i < f.width; ++i)
+        bytes[place.offset + f.at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 void encode(const GameState& state, int kind, Bytes& image)
 {
     for (Block block : kWriteOrder) {

@@ -4,6 +4,7 @@
 #ifndef QUILLFEN_STATE_MODEL_H
 #define QUILLFEN_STATE_MODEL_H
 
+#include "console_memory.h"
 #include "game_state.h"
 
 #include <cstdint>
@@ -64,6 +65,24 @@ std::uint32_t readField(const Bytes& image, int kind, const std::string& name);
 void writeField(Bytes& image, int kind, const std::string& name, std::uint32_t value);
 // writeField of values[i] into "array[i]" for i below `count`.
 void writeArray(Bytes& image, int kind, const std::string& array, const std::uint8_t* values, int count);
+
+// ---- the newer formats: fields in the console's memories --------------------
+// Every newer format keeps the blocks at the same places of the console's
+// 2 KiB RAM and 8 KiB battery WRAM. A memory image is RAM then WRAM, as
+// ConsoleMemory holds them.
+
+enum class Memory { Ram, Wram };
+
+struct MemoryPlace {
+    Memory memory;
+    int offset;  // from the start of that memory
+};
+
+MemoryPlace memoryPlace(Block block);
+// The field as stored in `memory` (a ConsoleMemory), little-endian.
+std::uint32_t readMemoryField(const ConsoleMemory& memory, const std::string& name);
+// Stores `value` into the field's bytes of `memory`, cut to its stored width.
+void writeMemoryField(ConsoleMemory& memory, const std::string& name, std::uint32_t value);
 
 // Writes every field of `state` into `image` the way a save must: block by
 // block in the writer's order, so that of two blocks sharing a byte the

@@ -10,9 +10,9 @@
 #include "format_fixtures.h"
 #include "formats/format.h"
 #include "game_state.h"
-#include "le_bytes.h"
 #include "resource.h"
 #include "state_fixture.h"
+#include "state_model.h"
 #include "ui.h"
 
 #include <gtest/gtest.h>
@@ -313,11 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(kRefusedCases),
 
 // ---- open, edit, save, decode ---------------------------------------------------
 
-// Where the edits below land in the memories.
-const int kEditedMember = 6;                                // "Ragnar"
-const int kEditedLevelAt = 0x001 + kEditedMember * 30 + 5;  // WRAM
-const int kGoldAt = 0x157;                                  // WRAM, 3 bytes
-const int kWagesAt = 0x7C6;                                 // RAM, 2 bytes
+const int kEditedMember = 6;  // "Ragnar"
 
 // Memories from `seed` whose shop list and stock flags hold what the game
 // keeps there, so that the Act 3 dialog's OK stores them as they were.
@@ -325,16 +321,26 @@ ConsoleMemory playableMemory(std::uint32_t seed)
 {
     ConsoleMemory memory = makeMemory(seed);
     const std::uint8_t list[] = {0x0B, 0x04, 0x23, 0xFF};
-    std::memset(memory.wram + 0x1DB, 0, kShopListBytes);
-    std::memcpy(memory.wram + 0x1DB, list, sizeof list);
+    for (int i = 0; i < kShopListBytes; ++i)
+        model::writeMemoryField(memory, "shopStock[" + std::to_string(i) + "]", i < 4 ? list[i] : 0);
     const std::uint8_t stock[kStockFlagCount] = {1, 0, 1};
-    std::memcpy(memory.wram + 0x2E7, stock, sizeof stock);
+    for (int i = 0; i < kStockFlagCount; ++i)
+        model::writeMemoryField(memory, "stockFlags[" + std::to_string(i) + "]", stock[i]);
     return memory;
+}
+
+// A u32 of a file's header, little-endian.
+std::uint32_t headerU32(const Bytes& file, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | file.at(at + i);
+    return value;
 }
 
 std::uint32_t fceuxZlibLength(const Bytes& file)
 {
-    return getLE(file.data(), 12, 4);
+    return headerU32(file, 12);
 }
 
 // The body's flag byte of a Mesen 2 state: after the header, the picture
@@ -344,10 +350,10 @@ int mesen2BodyFlag(const Bytes& file)
     const std::size_t pictureAt = 31;  // "MSS", three u32, then four u32 of the picture
     if (file.size() < pictureAt + 4)
         return -1;
-    const std::size_t nameAt = pictureAt + 4 + getLE(file.data(), static_cast<int>(pictureAt), 4);
+    const std::size_t nameAt = pictureAt + 4 + headerU32(file, pictureAt);
     if (file.size() < nameAt + 4)
         return -1;
-    const std::size_t flagAt = nameAt + 4 + getLE(file.data(), static_cast<int>(nameAt), 4);
+    const std::size_t flagAt = nameAt + 4 + headerU32(file, nameAt);
     return flagAt < file.size() ? file[flagAt] : -1;
 }
 
@@ -383,7 +389,7 @@ const RoundTripCase kRoundTrips[] = {
     {"RetroArchRzip",
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
      &kRetroArchUnit, StateFormat::RetroArchRzip,
-     [](const Bytes&, const Bytes& after) { return after.size() > 16 && getLE(after.data(), 8, 4) == 4096; }},
+     [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 4096; }},
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os)
@@ -405,8 +411,9 @@ TEST_P(RoundTrip, EditsOnThePageAndInADialogAreSavedAndEverythingElseKept)
     EXPECT_EQ(editorContext.kind, kKindNewer);
     EXPECT_EQ(editorContext.filePath, path);
     EXPECT_EQ(selection(dialog, IDC_MEMBER_LIST), 0);
-    EXPECT_EQ(itemText(dialog, IDC_LEVEL), std::to_string(original.wram[0x001 + 5]));
-    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(getLE(original.wram, kGoldAt, 3)));
+    EXPECT_EQ(itemText(dialog, IDC_LEVEL),
+              std::to_string(model::readMemoryField(original, model::memberField(0, "level"))));
+    EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(model::readMemoryField(original, "gold")));
 
     choose(dialog, IDC_MEMBER_LIST, kEditedMember);
     setItemText(dialog, IDC_LEVEL, "42");
@@ -420,9 +427,9 @@ TEST_P(RoundTrip, EditsOnThePageAndInADialogAreSavedAndEverythingElseKept)
     EXPECT_EQ(save(), "Save Complete");
 
     ConsoleMemory want = original;
-    want.wram[kEditedLevelAt] = 42;
-    putLE(want.wram, kGoldAt, 3, 654321);
-    putLE(want.ram, kWagesAt, 2, 4660);
+    model::writeMemoryField(want, model::memberField(kEditedMember, "level"), 42);
+    model::writeMemoryField(want, "gold", 654321);
+    model::writeMemoryField(want, "wages", 4660);
 
     const Bytes after = readFile(path);
     static ConsoleMemory got;
@@ -469,7 +476,7 @@ protected:
         EXPECT_EQ(save(), "Save Complete");
         static ConsoleMemory got;
         ASSERT_EQ(kFceuxUnit.read(spanOf(readFile(path)), got, nullptr), FormatError::None);
-        EXPECT_EQ(got.wram[0x001 + 5], 42);
+        EXPECT_EQ(model::readMemoryField(got, model::memberField(0, "level")), 42u);
     }
 
     Bytes before;
