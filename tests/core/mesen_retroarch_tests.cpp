@@ -82,6 +82,27 @@ Bytes asFormatVersion3(Bytes file)
     return file;
 }
 
+// A .mst of format version 12, from before the screenshot field.
+Bytes asFormatVersion12(Bytes coreForm)
+{
+    put32(coreForm, 7, 12);
+    return coreForm;
+}
+
+// A stand-alone .mst whose screenshot is a PNG, as earlier 0.9 versions
+// wrote it, in place of the zlib stream.
+Bytes withPngScreenshot(Bytes file)
+{
+    const std::size_t lengthAt = 54;
+    const std::size_t length = get32(file, lengthAt);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.resize(301, 0x42);
+    file.erase(file.begin() + lengthAt + 4, file.begin() + static_cast<long>(lengthAt + 4 + length));
+    file.insert(file.begin() + lengthAt + 4, png.begin(), png.end());
+    put32(file, lengthAt, static_cast<std::uint32_t>(png.size()));
+    return file;
+}
+
 struct Form {
     const char* name;
     StateFormat format;
@@ -96,9 +117,14 @@ const std::vector<Form>& forms()
         {"Mesen 2 zlib", StateFormat::Mesen2, [](M m) { return makeMesen2State(m, true); }},
         {"Mesen 2 format 3 with hash", StateFormat::Mesen2,
          [](M m) { return asFormatVersion3(makeMesen2State(m, true)); }},
-        {"Mesen 2 WRAM in work RAM", StateFormat::Mesen2, [](M m) { return withWramInWorkRam(makeMesen2State(m, false)); }},
+        {"Mesen 2 WRAM in work RAM", StateFormat::Mesen2,
+         [](M m) { return withWramInWorkRam(makeMesen2State(m, false)); }},
         {"Mesen 0.9 stand-alone", StateFormat::Mesen09, [](M m) { return makeMesen09State(m, true); }},
         {"Mesen 0.9 RetroArch core", StateFormat::Mesen09, [](M m) { return makeMesen09State(m, false); }},
+        {"Mesen 0.9 format 12", StateFormat::Mesen09,
+         [](M m) { return asFormatVersion12(makeMesen09State(m, false)); }},
+        {"Mesen 0.9 stand-alone, PNG screenshot", StateFormat::Mesen09,
+         [](M m) { return withPngScreenshot(makeMesen09State(m, true)); }},
         {"RASTATE, Mesen 0.9", StateFormat::RetroArch,
          [](M m) { return wrapRastate(makeMesen09State(m, false), false); }},
         {"RASTATE with RPLY and ACHV, Mesen 0.9", StateFormat::RetroArch,
@@ -267,8 +293,10 @@ std::vector<Refused> refusedFiles()
         [&](Bytes& f) { put32(f, zlibBodyAt(f) + 1, 10 * 1024 * 1024); });
     add("Mesen 2 zlib body cut short", mssZlib, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
     add("Mesen 2 bytes after the zlib body", mssZlib, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
-    add("Mesen 2 key with a space", mss, FormatError::BadKey, [](Bytes& f) { replace(f, "cpu.state.pc", "cpu state.pc"); });
-    add("Mesen 2 key with a byte past '~'", mss, FormatError::BadKey, [](Bytes& f) { replace(f, "ppu.frameCount", "ppu.frame\x7F" "ount"); });
+    add("Mesen 2 key with a space", mss, FormatError::BadKey,
+        [](Bytes& f) { replace(f, "cpu.state.pc", "cpu state.pc"); });
+    add("Mesen 2 key with a byte past '~'", mss, FormatError::BadKey,
+        [](Bytes& f) { replace(f, "ppu.frameCount", "ppu.frame\x7F" "ount"); });
     add("Mesen 2 empty key", mss, FormatError::BadKey, [](Bytes& f) { f[find(f, "cpu.state.pc")] = 0; });
     add("Mesen 2 value past the end", mss, FormatError::Truncated, [](Bytes& f) {
         std::size_t last = find(f, "controlManager.pollCounter") + 27;
