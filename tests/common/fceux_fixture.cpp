@@ -11,7 +11,7 @@
 
 namespace {
 
-struct ChunkSpec {
+struct ChunkEntry {
     const char* tag;  // four bytes, zero padded
     std::uint32_t size;
 };
@@ -29,11 +29,11 @@ void putFiller(Bytes& out, std::size_t size, std::mt19937& random)
 }
 
 // One section of chunks; "RAM\0" and "WRAM" carry the memories.
-void putSection(Bytes& out, std::uint8_t id, const std::vector<ChunkSpec>& chunks, const ConsoleMemory& memory,
+void putSection(Bytes& out, std::uint8_t id, const std::vector<ChunkEntry>& chunks, const ConsoleMemory& memory,
                 std::mt19937& random)
 {
     Bytes body;
-    for (const ChunkSpec& chunk : chunks) {
+    for (const ChunkEntry& chunk : chunks) {
         body.insert(body.end(), chunk.tag, chunk.tag + 4);
         put32(body, chunk.size);
         if (std::string(chunk.tag, 4) == std::string("RAM\0", 4) && chunk.size == kRamBytes)
@@ -49,20 +49,20 @@ void putSection(Bytes& out, std::uint8_t id, const std::vector<ChunkSpec>& chunk
 }
 
 // The chunk lists of FCEUX 2.6.5, as it saves an MMC1 cartridge.
-const std::vector<ChunkSpec> kCpu = {{"PC\0\0", 2}, {"A\0\0\0", 1}, {"X\0\0\0", 1}, {"Y\0\0\0", 1},
+const std::vector<ChunkEntry> kCpu = {{"PC\0\0", 2}, {"A\0\0\0", 1}, {"X\0\0\0", 1}, {"Y\0\0\0", 1},
                                      {"S\0\0\0", 1}, {"P\0\0\0", 1}, {"DB\0\0", 1}, {"RAM\0", kRamBytes}};
-const std::vector<ChunkSpec> kCpuCycles = {{"JAMM", 1}, {"IQLB", 4}, {"ICoa", 4},
+const std::vector<ChunkEntry> kCpuCycles = {{"JAMM", 1}, {"IQLB", 4}, {"ICoa", 4},
                                            {"ICou", 4}, {"TSBS", 8}, {"MooP", 1}};
-const std::vector<ChunkSpec> kPpu = {{"NTAR", 0x800}, {"PRAM", 32}, {"SPRA", 256}, {"PPUR", 4}, {"KOOK", 1},
+const std::vector<ChunkEntry> kPpu = {{"NTAR", 0x800}, {"PRAM", 32}, {"SPRA", 256}, {"PPUR", 4}, {"KOOK", 1},
                                      {"DEAD", 1},     {"PSPL", 1},  {"XOFF", 1},   {"VTGL", 1}, {"RADD", 2},
                                      {"TADD", 2},     {"VBUF", 1},  {"PGEN", 1}};
-const std::vector<ChunkSpec> kNewPpu = {{"IDLS", 1}, {"SR_0", 4}, {"SR_1", 4}, {"SRx0", 4},
+const std::vector<ChunkEntry> kNewPpu = {{"IDLS", 1}, {"SR_0", 4}, {"SR_1", 4}, {"SRx0", 4},
                                         {"PFVx", 4}, {"P_HT", 4}, {"PST0", 4}};
-const std::vector<ChunkSpec> kControllers = {{"JYRB", 2}, {"JOYS", 4}, {"LSTS", 1}, {"ZBG0", 1},
+const std::vector<ChunkEntry> kControllers = {{"JYRB", 2}, {"JOYS", 4}, {"LSTS", 1}, {"ZBG0", 1},
                                              {"ZBG1", 1}, {"LAGF", 1}, {"LAGC", 4}, {"FRAM", 4}};
-const std::vector<ChunkSpec> kSound = {{"FHCN", 4}, {"FCNT", 1}, {"PSG\0", 16}, {"ENCH", 1}, {"IQFM", 1},
+const std::vector<ChunkEntry> kSound = {{"FHCN", 4}, {"FCNT", 1}, {"PSG\0", 16}, {"ENCH", 1}, {"IQFM", 1},
                                        {"NREG", 2}, {"LEN0", 4}, {"SWEE", 2},   {"5ACC", 4}, {"RWDA", 1}};
-const std::vector<ChunkSpec> kCartridge = {{"CHRR", 0x2000}, {"WRAM", kWramBytes}, {"DREG", 4},
+const std::vector<ChunkEntry> kCartridge = {{"CHRR", 0x2000}, {"WRAM", kWramBytes}, {"DREG", 4},
                                            {"LRST", 8},      {"BFFR", 1},          {"BFRS", 1}};
 
 constexpr std::uint32_t kFceuxVersion = 20605;   // 2.6.5
