@@ -19,13 +19,15 @@ struct FixtureShape {
 };
 
 // Nesticle's states start straight with the 8 KiB battery RAM; the others
-// carry their format's signature ("SNSS", "FCS", "NST" 0x1A).
+// carry their format's signature ("SNSS", "FCS" and a version byte,
+// "NST" 0x1A). The version byte is fixed, so that no seed makes an FCEUltra
+// state look like FCEUX's "FCSX" or FCEUmm's "FCS" 0xFF.
 FixtureShape shapeFor(int kind)
 {
     switch (kind) {
     case kKindNesticle: return {22992, "", 0};
     case kKindNNNesterJ: return {16642, "SNSS", 4};
-    case kKindFCEUltra: return {10328, "FCS", 3};
+    case kKindFCEUltra: return {10328, "FCS\x62", 4};
     case kKindNestopia: return {17396, "NST\x1A", 4};
     default: return {4096, "", 0};
     }

@@ -1,6 +1,7 @@
 #include "emulator_support.h"
 
 #include "newer_state_io.h"
+#include "state_model.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,6 @@ ConsoleMemory memoryFromBytes(const Bytes& bytes)
     return memory;
 }
 
-const BlockPlace kBlockPlaces[9] = {
-    {"party", false, 0x001, 240},     {"gold", false, 0x157, 3},   {"hero", false, 0x15C, 9},
-    {"returnFlags", false, 0x165, 5}, {"shop", false, 0x1DB, 124}, {"coins", false, 0x2AD, 3},
-    {"casino", false, 0x2B0, 28},     {"stockFlags", false, 0x2E7, 3}, {"wages", true, 0x7C6, 2},
-};
-
 void editEveryBlock(GameState& s)
 {
     for (PartyMember& m : s.party) {
@@ -140,17 +135,17 @@ ConsoleMemory expectedAfterEdit(const ConsoleMemory& before, const GameState& ed
 {
     ConsoleMemory expected = before;
     encodeGameMemory(edited, expected);
-    bool touched[9] = {};
+    bool touched[model::kBlockCount] = {};
     auto check = [&](const std::uint8_t* a, const std::uint8_t* b, int size, bool inRam) {
         for (int i = 0; i < size; ++i) {
             if (a[i] == b[i])
                 continue;
             bool inBlock = false;
-            for (int k = 0; k < 9; ++k) {
-                const BlockPlace& p = kBlockPlaces[k];
-                if (p.inRam == inRam && i >= p.offset && i < p.offset + p.size) {
+            for (int k = 0; k < model::kBlockCount; ++k) {
+                const model::MemoryPlace p = model::memoryPlace(model::Block(k));
+                const bool sameMemory = (p.memory == model::Memory::Ram) == inRam;
+                if (sameMemory && i >= p.offset && i < p.offset + model::blockBytes(model::Block(k)))
                     touched[k] = inBlock = true;
-                }
             }
             if (!inBlock)
                 ADD_FAILURE() << "the edit changed " << (inRam ? "RAM" : "WRAM") << "+0x" << std::hex << i
@@ -159,8 +154,8 @@ ConsoleMemory expectedAfterEdit(const ConsoleMemory& before, const GameState& ed
     };
     check(before.ram, expected.ram, kRamBytes, true);
     check(before.wram, expected.wram, kWramBytes, false);
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(touched[k]) << "the edit left block " << kBlockPlaces[k].name << " unchanged";
+    for (int k = 0; k < model::kBlockCount; ++k)
+        EXPECT_TRUE(touched[k]) << "the edit left block " << model::blockName(model::Block(k)) << " unchanged";
     return expected;
 }
 

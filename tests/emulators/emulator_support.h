@@ -28,22 +28,13 @@ ConsoleMemory makeKnownMemory();
 Bytes memoryBytes(const ConsoleMemory& memory);
 ConsoleMemory memoryFromBytes(const Bytes& bytes);
 
-// Where the nine blocks lie, the same in every emulator's memories; kept
-// here apart from the editor's own map, so that a wrong map in it shows.
-struct BlockPlace {
-    const char* name;
-    bool inRam;  // RAM, otherwise WRAM
-    int offset;
-    int size;
-};
-extern const BlockPlace kBlockPlaces[9];
-
 // Changes every field of the game state that the nine blocks hold.
 void editEveryBlock(GameState& state);
 
 // What the memories must hold after the editor saved `edited` into a state
 // of `before`: `before` with the nine blocks encoded from `edited`. Fails the
-// calling test unless every changed byte lies in one of kBlockPlaces and
+// calling test unless every changed byte lies in one of the nine blocks
+// (where the layout model, apart from the editor's own map, places them) and
 // every block has a changed byte.
 ConsoleMemory expectedAfterEdit(const ConsoleMemory& before, const GameState& edited);
 
