@@ -2,37 +2,12 @@
 
 #include "format_fixtures.h"
 #include "formats/format.h"
+#include "result_names.h"
 
 #include <cstring>
 #include <random>
 
 namespace {
-
-const char* errorName(FormatError e)
-{
-    switch (e) {
-    case FormatError::None: return "None";
-    case FormatError::NotRecognised: return "NotRecognised";
-    case FormatError::NotSupported: return "NotSupported";
-    case FormatError::FixedLayout: return "FixedLayout";
-    case FormatError::Truncated: return "Truncated";
-    case FormatError::BadHeader: return "BadHeader";
-    case FormatError::LengthPastParent: return "LengthPastParent";
-    case FormatError::MissingRam: return "MissingRam";
-    case FormatError::MissingWram: return "MissingWram";
-    case FormatError::WrongRamSize: return "WrongRamSize";
-    case FormatError::WrongWramSize: return "WrongWramSize";
-    case FormatError::InflateFailed: return "InflateFailed";
-    case FormatError::DeflateFailed: return "DeflateFailed";
-    case FormatError::BadChunkFlag: return "BadChunkFlag";
-    case FormatError::BadKey: return "BadKey";
-    case FormatError::ChunkTooLarge: return "ChunkTooLarge";
-    case FormatError::MissingCoreState: return "MissingCoreState";
-    case FormatError::UnknownCoreState: return "UnknownCoreState";
-    case FormatError::TooLarge: return "TooLarge";
-    }
-    return "?";
-}
 
 // Writes `memory` into `file` and checks the new file.
 std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& file, const ConsoleMemory& memory,
@@ -41,7 +16,7 @@ std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& 
     Bytes out;
     FormatError e = unit.write(spanOf(file), memory, out);
     if (e != FormatError::None)
-        return std::string("the writer refused an accepted file with ") + what + ": " + errorName(e);
+        return std::string("the writer refused an accepted file with ") + what + ": " + formatErrorName(e);
     if (detectStateFormat(spanOf(out)) != format)
         return std::string("the new file with ") + what + " is of another format";
     Bytes exact(out);  // exactly the new file's size, for the sanitizer
@@ -49,7 +24,7 @@ std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& 
     Bytes restBack;
     e = unit.read(spanOf(exact), back, &restBack);
     if (e != FormatError::None)
-        return std::string("the new file with ") + what + " does not read back: " + errorName(e);
+        return std::string("the new file with ") + what + " does not read back: " + formatErrorName(e);
     if (back != memory)
         return std::string("the new file with ") + what + " reads back other memories";
     if (restBack != rest)
@@ -82,7 +57,7 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
     // Without rest, the same answer.
     FormatError plain = unit->read(spanOf(file), again, nullptr);
     if (plain != e)
-        return std::string("read gave ") + errorName(e) + " with rest and " + errorName(plain) + " without";
+        return std::string("read gave ") + formatErrorName(e) + " with rest and " + formatErrorName(plain) + " without";
     if (e != FormatError::None)
         return "";
     if (again != memory)

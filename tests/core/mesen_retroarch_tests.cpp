@@ -5,6 +5,7 @@
 #include "core_test_support.h"
 #include "format_fixtures.h"
 #include "newer_state_io.h"
+#include "newer_test_support.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -12,33 +13,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-GameState decoded(const ConsoleMemory& memory)
-{
-    GameState state = {};
-    decodeGameMemory(memory, state);
-    return state;
-}
-
-std::uint32_t get32(const Bytes& file, std::size_t at)
-{
-    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
-}
-
-void put32(Bytes& file, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Position of the first run of `text`.
 std::size_t find(const Bytes& file, const std::string& text)
@@ -103,12 +82,6 @@ Bytes withPngScreenshot(Bytes file)
     return file;
 }
 
-struct Form {
-    const char* name;
-    StateFormat format;
-    std::function<Bytes(const ConsoleMemory&)> build;
-};
-
 const std::vector<Form>& forms()
 {
     using M = const ConsoleMemory&;
@@ -147,49 +120,12 @@ const std::vector<Form>& forms()
     return all;
 }
 
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
-// Every form: load, edit all nine blocks, save. The saved file must be the
-// very file the emulator (and RetroArch around it) would have written with
-// the edited memories.
 TEST(MesenRetroArch, EditAllNineBlocksAndSaveInTheSameForm)
 {
-    for (const Form& form : forms()) {
-        SCOPED_TRACE(form.name);
-        ScratchPath path("mesen-retroarch.state");
-        const ConsoleMemory original = makeMemory(31);
-        const Bytes before = form.build(original);
-        ASSERT_TRUE(writeFile(path.str(), before));
-
-        gameState = decoded(makeMemory(77));
-        NewerResult loaded = loadNewerState(path.str().c_str());
-        ASSERT_EQ(loaded.step, NewerStep::Ok) << static_cast<int>(loaded.reason);
-        EXPECT_EQ(loaded.format, form.format);
-        EXPECT_EQ(model::firstDifference(gameState, decoded(original)), "");
-
-        gameState = decoded(makeMemory(53));
-        ConsoleMemory expected = original;
-        encodeGameMemory(gameState, expected);
-        ASSERT_NE(expected, original);
-
-        NewerResult saved = saveNewerState(path.str().c_str());
-        ASSERT_EQ(saved.step, NewerStep::Ok) << static_cast<int>(saved.reason);
-        const Bytes after = readFile(path.str());
-        EXPECT_EQ(model::firstByteDifference(after, form.build(expected)), "");
-
-        gameState = decoded(makeMemory(5));
-        ASSERT_EQ(loadNewerState(path.str().c_str()).step, NewerStep::Ok);
-        EXPECT_EQ(model::firstDifference(gameState, decoded(expected)), "");
-    }
+    for (const Form& form : forms())
+        expectEditAndSaveInTheSameForm(form);
 }
 
 // The MEM block's size and padding and the rzip header's total follow a
@@ -250,13 +186,7 @@ TEST(MesenRetroArch, RestIsBlindToMemoriesAndCompressionOnly)
 
 namespace {
 
-struct Refused {
-    const char* name;
-    Bytes file;
-    FormatError reason;
-};
-
-std::vector<Refused> refusedFiles()
+std::vector<Refusal> refusedFiles()
 {
     const ConsoleMemory memory = makeMemory(9);
     const Bytes mss = makeMesen2State(memory, false);
@@ -266,7 +196,7 @@ std::vector<Refused> refusedFiles()
     const Bytes rastate = wrapRastate(mstCore, true);
     const Bytes rzip = wrapRzip(rastate, 4096);
     const std::size_t mssPicture = 35;  // the compressed picture's first byte
-    std::vector<Refused> cases;
+    std::vector<Refusal> cases;
     auto add = [&](const char* name, Bytes file, FormatError reason, auto edit) {
         edit(file);
         cases.push_back({name, std::move(file), reason});
@@ -381,24 +311,5 @@ std::vector<Refused> refusedFiles()
 // and the file as they were, no other file left.
 TEST(MesenRetroArch, RefusedFilesWithTheirReasons)
 {
-    ScratchPath folder("mesen-retroarch-refused");
-    fs::create_directories(folder.str());
-    const std::string path = folder.str() + "/bad.state";
-    for (const Refused& c : refusedFiles()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeFile(path, c.file));
-        gameState = decoded(makeMemory(42));
-        const GameState before = gameState;
-
-        NewerResult loaded = loadNewerState(path.c_str());
-        EXPECT_EQ(loaded.step, NewerStep::Refused);
-        EXPECT_EQ(static_cast<int>(loaded.reason), static_cast<int>(c.reason));
-        EXPECT_EQ(model::firstDifference(gameState, before), "");
-
-        NewerResult saved = saveNewerState(path.c_str());
-        EXPECT_EQ(saved.step, NewerStep::Refused);
-        EXPECT_EQ(static_cast<int>(saved.reason), static_cast<int>(c.reason));
-        EXPECT_EQ(model::firstByteDifference(readFile(path), c.file), "");
-        EXPECT_EQ(namesIn(folder.str()), std::vector<std::string>{"bad.state"});
-    }
+    expectRefusedWithTheirReasons(refusedFiles(), "mesen-retroarch-refused");
 }

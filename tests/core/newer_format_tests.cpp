@@ -6,6 +6,7 @@
 #include "core_test_support.h"
 #include "format_fixtures.h"
 #include "newer_state_io.h"
+#include "newer_test_support.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Form {
-    const char* name;
-    StateFormat format;
-    std::function<Bytes(const ConsoleMemory&)> build;
-};
-
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> all = {
@@ -52,60 +47,12 @@ const std::vector<Form>& forms()
     return all;
 }
 
-GameState decoded(const ConsoleMemory& memory)
-{
-    GameState state = {};
-    decodeGameMemory(memory, state);
-    return state;
-}
-
-// The names in a folder.
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
-// Every form: load, edit all nine blocks, save. The saved file must be
-// exactly the file the emulator would have written with the edited
-// memories: same form (compressed stays compressed), every byte outside
-// the nine blocks as it was.
 TEST(NewerFormats, EditAllNineBlocksAndSaveInTheSameForm)
 {
-    for (const Form& form : forms()) {
-        SCOPED_TRACE(form.name);
-        ScratchPath path("round-trip.state");
-        const ConsoleMemory original = makeMemory(11);
-        ASSERT_TRUE(writeFile(path.str(), form.build(original)));
-
-        gameState = decoded(makeMemory(99));
-        NewerResult loaded = loadNewerState(path.str().c_str());
-        ASSERT_EQ(loaded.step, NewerStep::Ok);
-        EXPECT_EQ(loaded.format, form.format);
-        EXPECT_EQ(model::firstDifference(gameState, decoded(original)), "");
-
-        // New values for every block, from other memories.
-        gameState = decoded(makeMemory(23));
-        const GameState edited = gameState;
-        ConsoleMemory expected = original;
-        encodeGameMemory(edited, expected);
-        ASSERT_NE(expected, original);
-
-        NewerResult saved = saveNewerState(path.str().c_str());
-        ASSERT_EQ(saved.step, NewerStep::Ok) << static_cast<int>(saved.reason);
-        EXPECT_EQ(saved.format, form.format);
-        EXPECT_EQ(model::firstDifference(gameState, edited), "");
-        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(expected)), "");
-
-        gameState = decoded(makeMemory(5));
-        ASSERT_EQ(loadNewerState(path.str().c_str()).step, NewerStep::Ok);
-        EXPECT_EQ(model::firstDifference(gameState, decoded(expected)), "");
-    }
+    for (const Form& form : forms())
+        expectEditAndSaveInTheSameForm(form);
 }
 
 // rest: blind to the two memories and to whether the payload is
@@ -231,26 +178,9 @@ std::size_t find(const Bytes& file, const char* tag, long long size = -1)
     return static_cast<std::size_t>(at - file.begin());
 }
 
-std::uint32_t get32(const Bytes& file, std::size_t at)
-{
-    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
-}
-
-void put32(Bytes& file, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void rename(Bytes& file, std::size_t at, const char* tag) { std::memcpy(file.data() + at, tag, 4); }
 
-struct Malformed {
-    const char* name;
-    Bytes file;
-    FormatError reason;
-};
-
-std::vector<Malformed> malformedFiles()
+std::vector<Refusal> malformedFiles()
 {
     const ConsoleMemory memory = makeMemory(7);
     const Bytes fceux = makeFceuxState(memory, false);
@@ -258,7 +188,7 @@ std::vector<Malformed> malformedFiles()
     const Bytes fceumm = makeFceummState(memory);
     const Bytes nst = makeNestopiaState(memory, false, false);
     const Bytes nstZlib = makeNestopiaState(memory, true, false);
-    std::vector<Malformed> cases;
+    std::vector<Refusal> cases;
     auto add = [&](const char* name, Bytes file, FormatError reason, auto edit) {
         edit(file);
         cases.push_back({name, std::move(file), reason});
@@ -337,26 +267,7 @@ std::vector<Malformed> malformedFiles()
 // reason, and the file and the editor's state as they were.
 TEST(NewerFormats, MalformedFilesAreRefusedWithTheirReason)
 {
-    ScratchPath folder("malformed");
-    fs::create_directories(folder.str());
-    const std::string path = folder.str() + "/bad.state";
-    for (const Malformed& c : malformedFiles()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeFile(path, c.file));
-        gameState = decoded(makeMemory(42));
-        const GameState before = gameState;
-
-        NewerResult loaded = loadNewerState(path.c_str());
-        EXPECT_EQ(loaded.step, NewerStep::Refused);
-        EXPECT_EQ(static_cast<int>(loaded.reason), static_cast<int>(c.reason));
-        EXPECT_EQ(model::firstDifference(gameState, before), "");
-
-        NewerResult saved = saveNewerState(path.c_str());
-        EXPECT_EQ(saved.step, NewerStep::Refused);
-        EXPECT_EQ(static_cast<int>(saved.reason), static_cast<int>(c.reason));
-        EXPECT_EQ(model::firstByteDifference(readFile(path), c.file), "");
-        EXPECT_EQ(namesIn(folder.str()), std::vector<std::string>{"bad.state"});
-    }
+    expectRefusedWithTheirReasons(malformedFiles(), "malformed");
 }
 
 namespace {
