@@ -3,6 +3,7 @@
 // raw (flag 0) or as one zlib stream (flag 1).
 #include "format.h"
 #include "le_bytes.h"
+#include "span_fields.h"
 #include "zlib_stream.h"
 
 #include <cstring>
@@ -29,21 +30,6 @@ constexpr int kBodyLevel = 1;  // the level Mesen compresses its bodies at
 const char kRamKey[] = "memoryManager.internalRam";
 const char kSaveRamKey[] = "mapper.saveRam";
 const char kWorkRamKey[] = "mapper.workRam";
-
-bool u32At(ByteSpan bytes, std::size_t at, std::uint32_t& value)
-{
-    if (at > bytes.size || bytes.size - at < 4)
-        return false;
-    value = getLE(bytes.data + at, 0, 4);
-    return true;
-}
-
-void appendU32(Bytes& out, std::uint32_t value)
-{
-    std::uint8_t field[4];
-    putLE(field, 0, 4, value);
-    out.insert(out.end(), field, field + 4);
-}
 
 // Where one record's value lies in the body.
 struct Value {

@@ -5,6 +5,7 @@
 // [u32 size][stream], the stream a run of blocks [u32 size][u32 count][bytes].
 #include "format.h"
 #include "le_bytes.h"
+#include "span_fields.h"
 
 #include <cstring>
 
@@ -22,14 +23,6 @@ constexpr std::uint32_t kFirstVersionWithScreenshot = 13;
 constexpr int kMemoryManagerComponent = 2;
 constexpr int kMapperComponent = 5;
 constexpr int kComponentsNeeded = 6;
-
-bool u32At(ByteSpan bytes, std::size_t at, std::uint32_t& value)
-{
-    if (at > bytes.size || bytes.size - at < 4)
-        return false;
-    value = getLE(bytes.data + at, 0, 4);
-    return true;
-}
 
 struct Span {
     std::size_t at;

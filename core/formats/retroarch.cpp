@@ -3,6 +3,7 @@
 // own state, read and written by that core's unit.
 #include "format.h"
 #include "le_bytes.h"
+#include "span_fields.h"
 #include "zlib_stream.h"
 
 #include <cstring>
@@ -22,21 +23,6 @@ constexpr std::uint64_t kMaxContentBytes = 64ull * 1024 * 1024;
 constexpr std::size_t kRastateHeaderBytes = 8;
 constexpr std::size_t kBlockHeaderBytes = 8;
 constexpr std::size_t kBlockAlignment = 8;
-
-bool u32At(ByteSpan bytes, std::size_t at, std::uint32_t& value)
-{
-    if (at > bytes.size || bytes.size - at < 4)
-        return false;
-    value = getLE(bytes.data + at, 0, 4);
-    return true;
-}
-
-void appendU32(Bytes& out, std::uint32_t value)
-{
-    std::uint8_t field[4];
-    putLE(field, 0, 4, value);
-    out.insert(out.end(), field, field + 4);
-}
 
 std::size_t padded(std::size_t size)
 {
