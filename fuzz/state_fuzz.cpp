@@ -2,7 +2,7 @@
 // length and content (see state_fuzz_case.h for the input's form).
 //
 //   state_fuzz --write-seeds DIR   writes the seed inputs into DIR and ends.
-#include "state_fixture.h"
+#include "seed_files.h"
 #include "state_fuzz_case.h"
 
 #include <cstdio>
@@ -16,28 +16,13 @@ namespace {
 
 std::string scratchPath;
 
-int writeSeeds(const char* dir)
-{
-    std::filesystem::create_directories(dir);
-    int n = 0;
-    for (const auto& seed : stateSeedInputs()) {
-        std::string path = std::string(dir) + "/seed-" + std::to_string(n++);
-        if (!writeFile(path, seed)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    std::printf("%d seed inputs in %s\n", n, dir);
-    return 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     for (int i = 1; i + 1 < *argc; ++i)
         if (std::strcmp((*argv)[i], "--write-seeds") == 0)
-            std::exit(writeSeeds((*argv)[i + 1]));
+            std::exit(writeSeedFiles((*argv)[i + 1], stateSeedInputs()));
     scratchPath = (std::filesystem::temp_directory_path() /
                    ("quillfen-fuzz-" + std::to_string(getpid()) + ".state")).string();
     return 0;
