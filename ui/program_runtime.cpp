@@ -1,13 +1,15 @@
-// The two pieces of the C++ runtime that the program itself provides, so
-// that the library's versions, and the exception machinery and thread
-// library they bring along, stay out of quillfen.exe. The program is built
-// without exceptions (see CMakeLists.txt): nothing in it throws or catches.
+// What quillfen.exe takes from the C++ runtime in its own versions, so that
+// the library's, and the exception machinery and thread library they bring
+// along, stay out of the program: operator new, and the calls through which
+// the library's containers throw. The program and its core are built without
+// exceptions on Windows (see CMakeLists.txt): nothing in them throws or
+// catches. This file is the program's alone; the tests keep the library's.
 //
-// Running out of memory, or asking for a buffer larger than the address
-// space, ends the program at once through abort(), as an exception that no
-// code catches did before. Every allocation of a load or a save comes before
-// its first write, so the file on disk is then as it was and no new file is
-// left beside it; what was typed since the last save is lost.
+// Running out of memory, or asking for a buffer larger than memory can hold,
+// ends the program at once through abort(), as an exception that nothing
+// catches did before. Every allocation of a load or a save comes before its
+// first write, so the file on disk is then as it was and no new file is left
+// beside it; what was typed since the last save is lost.
 #include <bits/functexcept.h>
 
 #include <cstdlib>
