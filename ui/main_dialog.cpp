@@ -1,6 +1,7 @@
 // The main dialog: its commands, and Open and Save.
 #include "controls.h"
 #include "game_state.h"
+#include "message_text.h"
 #include "resource.h"
 #include "ui.h"
 
@@ -8,7 +9,6 @@
 #include <commdlg.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -53,9 +53,8 @@ const char* blockName(StateBlock block)
 }
 
 // "the party, the gold and the hero's name and sex", in block order.
-std::string blockList(std::uint16_t blocks)
+void appendBlockList(MessageText& text, std::uint16_t blocks)
 {
-    std::string list;
     int count = 0;
     for (int b = 0; b <= static_cast<int>(StateBlock::Casino); ++b)
         count += (blocks >> b) & 1;
@@ -64,11 +63,10 @@ std::string blockList(std::uint16_t blocks)
         if (!((blocks >> b) & 1))
             continue;
         if (named > 0)
-            list += named == count - 1 ? " and " : ", ";
-        list += blockName(static_cast<StateBlock>(b));
+            appendText(text, named == count - 1 ? " and " : ", ");
+        appendText(text, blockName(static_cast<StateBlock>(b)));
         ++named;
     }
-    return list;
 }
 
 enum class Doing { Loading, Saving };
@@ -77,35 +75,39 @@ enum class Doing { Loading, Saving };
 void showStateFailure(HWND dialog, const char* path, StateResult result, Doing doing,
                       const SaveReport& report = SaveReport{0})
 {
-    std::string why;
+    // The path (at most kMaxPathBytes), an empty line and the longest
+    // reason, the one that names all nine blocks, come to under 1,150 bytes.
+    char chars[sizeof(EditorContext::filePath) + 1024];
+    MessageText text = startText(chars, sizeof chars);
+    appendText(text, path);
+    appendText(text, "\n\n");
     switch (result) {
     case StateResult::CannotOpen:
-        why = "This file cannot be opened for reading and writing: it may be missing, a folder, "
-              "read-only or in use by another program. Nothing was read or written.";
+        appendText(text, "This file cannot be opened for reading and writing: it may be missing, a folder, "
+                         "read-only or in use by another program. Nothing was read or written.");
         break;
     case StateResult::TooShort:
-        why = "This file is too short to be a save state of the chosen emulator. "
-              "Nothing was read or written.";
+        appendText(text, "This file is too short to be a save state of the chosen emulator. "
+                         "Nothing was read or written.");
         break;
     case StateResult::ReadFailed:
-        why = doing == Doing::Loading ? "This file could not be read. Nothing was loaded."
-                                      : "This file could not be read. Nothing was written.";
+        appendText(text, doing == Doing::Loading ? "This file could not be read. Nothing was loaded."
+                                                 : "This file could not be read. Nothing was written.");
         break;
     case StateResult::WriteFailed:
-        why = "This file could not be written completely. What had been written was put back: "
-              "the file is as it was before the save. Your changes are still here to save again.";
+        appendText(text, "This file could not be written completely. What had been written was put back: "
+                         "the file is as it was before the save. Your changes are still here to save again.");
         break;
     case StateResult::PartlyWritten:
-        why = "This file could not be written completely, and putting back what was there failed too: "
-              "the file may be partly changed. These parts may hold new values: " +
-              blockList(report.changed) +
-              ". Your changes are still here: save again once the file can be written.";
+        appendText(text, "This file could not be written completely, and putting back what was there failed too: "
+                         "the file may be partly changed. These parts may hold new values: ");
+        appendBlockList(text, report.changed);
+        appendText(text, ". Your changes are still here: save again once the file can be written.");
         break;
     case StateResult::Ok:
         break;
     }
-    std::string text = std::string(path) + "\n\n" + why;
-    MessageBoxA(dialog, text.c_str(), "Error", MB_OK | MB_ICONWARNING);
+    MessageBoxA(dialog, chars, "Error", MB_OK | MB_ICONWARNING);
 }
 
 // A name longer than filePath holds is refused, never cut.

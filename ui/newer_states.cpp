@@ -2,11 +2,11 @@
 // the words for what went wrong; and the check that keeps a fixed entry from
 // reading a file that another emulator wrote.
 #include "game_state.h"
+#include "message_text.h"
 #include "newer_state_io.h"
 #include "resource.h"
 #include "ui.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -46,9 +46,9 @@ const char* formatName(StateFormat format)
 void describeFile(StateFormat format, char* out, std::size_t room)
 {
     if (format == StateFormat::Unknown)
-        std::snprintf(out, room, "This file is %s.", formatName(format));
+        buildText(out, room, {"This file is ", formatName(format), "."});
     else
-        std::snprintf(out, room, "This file looks like %s.", formatName(format));
+        buildText(out, room, {"This file looks like ", formatName(format), "."});
 }
 
 // The fixed entry that reads a state of an older layout.
@@ -74,8 +74,8 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
     case FormatError::FixedLayout:
         if (const char* entry = fixedEntryFor(format)) {
-            std::snprintf(out, room, "It has the older layout that File > Open > \"%s\" reads: open it there.",
-                          entry);
+            buildText(out, room,
+                      {"It has the older layout that File > Open > \"", entry, "\" reads: open it there."});
             return;
         }
         why = "It has one of the older layouts: open it with its emulator's entry in File > Open.";
@@ -110,7 +110,7 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
         break;
     case FormatError::TooLarge: why = "It is far larger than any save state of this console."; break;
     }
-    std::snprintf(out, room, "%s", why);
+    buildText(out, room, {why});
 }
 
 // Room for a path and a few sentences.
@@ -134,12 +134,13 @@ void showNewerOpenFailure(HWND dialog, const char* path, const NewerResult& resu
         const char* nestopia = result.format == StateFormat::Nestopia
                                    ? " If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."
                                    : "";
-        std::snprintf(text, sizeof text, "%s\n\n%s %s%s\n\n%s", path, looks, why, nestopia, kNothingLoaded);
+        buildText(text, sizeof text, {path, "\n\n", looks, " ", why, nestopia, "\n\n", kNothingLoaded});
     } else {
-        std::snprintf(text, sizeof text,
-                      "%s\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "
-                      "by another program.\n\n%s",
-                      path, kNothingLoaded);
+        buildText(text, sizeof text,
+                  {path,
+                   "\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "
+                   "by another program.\n\n",
+                   kNothingLoaded});
     }
     showError(dialog, text);
 }
@@ -155,38 +156,38 @@ void showNewerSaveFailure(HWND dialog, const char* path, const NewerResult& resu
     switch (result.step) {
     case NewerStep::Ok: return;
     case NewerStep::CannotRead:
-        std::snprintf(step, sizeof step,
-                      "The file could not be read again before saving: it may have been moved, deleted, "
-                      "or locked by another program.");
+        buildText(step, sizeof step,
+                  {"The file could not be read again before saving: it may have been moved, deleted, "
+                   "or locked by another program."});
         break;
     case NewerStep::Refused:
-        std::snprintf(step, sizeof step, "The file, read again before saving, was refused. %s %s", looks, why);
+        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", looks, " ", why});
         break;
     case NewerStep::BuildFailed:
-        std::snprintf(step, sizeof step, "The new file could not be built. %s", why);
+        buildText(step, sizeof step, {"The new file could not be built. ", why});
         break;
     case NewerStep::CheckFailed:
-        std::snprintf(step, sizeof step,
-                      "The new file, read back before writing, did not hold exactly the edited values "
-                      "and the rest of the original.");
+        buildText(step, sizeof step,
+                  {"The new file, read back before writing, did not hold exactly the edited values "
+                   "and the rest of the original."});
         break;
     case NewerStep::CreateTemp:
-        std::snprintf(step, sizeof step,
-                      "The new file could not be created beside the old one: the folder may be "
-                      "read-only or full.");
+        buildText(step, sizeof step,
+                  {"The new file could not be created beside the old one: the folder may be "
+                   "read-only or full."});
         break;
     case NewerStep::WriteTemp:
-        std::snprintf(step, sizeof step,
-                      "The new file beside the old one could not be written completely: the disk may be full.");
+        buildText(step, sizeof step,
+                  {"The new file beside the old one could not be written completely: the disk may be full."});
         break;
     case NewerStep::Replace:
-        std::snprintf(step, sizeof step,
-                      "The new file could not take the place of the old one: another program may be "
-                      "holding the file open.");
+        buildText(step, sizeof step,
+                  {"The new file could not take the place of the old one: another program may be "
+                   "holding the file open."});
         break;
     }
     char text[kMessageChars];
-    std::snprintf(text, sizeof text, "%s\n\nThe file was not saved. %s\n\n%s", path, step, kOriginalKept);
+    buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", kOriginalKept});
     showError(dialog, text);
 }
 
@@ -212,15 +213,17 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind)
         format == StateFormat::Nestopia ? "a Nestopia or Nestopia UE save state" : formatName(format);
     char use[160];
     if (format == StateFormat::Nestopia)
-        std::snprintf(use, sizeof use,
-                      "Open it with File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"%s\".",
-                      kNewerEntry);
+        buildText(use, sizeof use,
+                  {"Open it with File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"",
+                   kNewerEntry, "\"."});
     else
-        std::snprintf(use, sizeof use, "Open it with File > Open > \"%s\".",
-                      fixedEntryFor(format) ? fixedEntryFor(format) : kNewerEntry);
+        buildText(use, sizeof use,
+                  {"Open it with File > Open > \"", fixedEntryFor(format) ? fixedEntryFor(format) : kNewerEntry,
+                   "\"."});
     char text[kMessageChars];
-    std::snprintf(text, sizeof text, "%s\n\nThis file looks like %s, not a state of %s. %s\n\n%s", path, looks,
-                  emulatorName(kind), use, kNothingLoaded);
+    buildText(text, sizeof text,
+              {path, "\n\nThis file looks like ", looks, ", not a state of ", emulatorName(kind), ". ", use, "\n\n",
+               kNothingLoaded});
     showError(dialog, text);
     return true;
 }
