@@ -8,6 +8,7 @@
 #include "file_lock.h"
 #include "system_dialogs.h"
 
+#include "format_fixtures.h"
 #include "game_state.h"
 #include "resource.h"
 #include "state_fixture.h"
@@ -564,6 +565,39 @@ TEST_P(LongNameBeyondAscii, IsTheFileChosenUpTo255CharactersAndRefusedBeyond)
 
 INSTANTIATE_TEST_SUITE_P(Faults, LongNameBeyondAscii, testing::ValuesIn(kLongNames),
                          [](const testing::TestParamInfo<LongName>& info) { return info.param.name; });
+
+// The entry for today's emulators keeps names the same way: one character
+// too many is refused with the same words, and nothing is loaded.
+TEST_F(Faults, NewerEntryRefusesANameBeyond255Characters)
+{
+    const LongName n = {"CyrillicOf256", 0x0430, 256};
+    std::vector<std::wstring> folders;
+    const std::wstring chosen = longPath(n, folders);
+    ASSERT_EQ(chosen.size(), n.length);
+    const Bytes chosenBytes = makeFceuxState(makeMemory(72), true);
+    ASSERT_TRUE(writeWide(chosen, chosenBytes));
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    expect(custom([&chosen](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextW(box, chosen.c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+    }));
+    expect(ok());
+    command(dialog, IDM_OPEN_NEWER);
+
+    ASSERT_FALSE(seen().empty());
+    expectTold(seen().back(), dialog, Told::NameTooLong, "");
+    EXPECT_TRUE(sameGameState(gameState, stateBefore));
+    expectSameContext(contextBefore);
+    EXPECT_TRUE(readWide(chosen) == asString(chosenBytes)) << "the chosen file was changed";
+
+    DeleteFileW(chosen.c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+}
 
 // ---- Save --------------------------------------------------------------------
 
