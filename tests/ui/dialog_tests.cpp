@@ -3,6 +3,7 @@
 // of the game state, what OK stores, and that every other way out stores
 // nothing.
 #include "harness.h"
+#include "main_dialog_test.h"
 
 #include "game_state.h"
 #include "resource.h"
@@ -93,36 +94,28 @@ Codes codesOf(const std::uint8_t* bytes, int count)
     return Codes(bytes, bytes + count);
 }
 
-class EditingDialog : public testing::Test {
+class EditingDialog : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
-        begin();
-        main = createMainDialog();
-        ASSERT_NE(main, nullptr);
-    }
-    void TearDown() override { end(); }
-
     // Runs dialog `templateId` modally over the main dialog, as the program
     // runs it; `drive` gets the dialog once it is up and has to close it.
     // `messages` message boxes that come up after it are answered with OK.
     INT_PTR run(int templateId, const Drive& drive, int messages = 0)
     {
         expectDialog(drive, messages);
-        return runEditingDialog(main, templateId, procedureOf(templateId));
+        return runEditingDialog(dialog, templateId, procedureOf(templateId));
     }
     // Chooses menu entry `id` of the main dialog; `drive` gets the dialog it opens.
     void fromMenu(int id, const Drive& drive, int messages = 0)
     {
         expectDialog(drive, messages);
-        command(main, id);
+        command(dialog, id);
     }
     // Loads `bytes` as a state of `kind` through "&Open" and the open-file dialog.
     std::string open(int kind, const Bytes& bytes)
     {
         std::string path = writeState(bytes);
         expect(chooseFile(path));
-        command(main, openCommand(kind));
+        command(dialog, openCommand(kind));
         EXPECT_EQ(editorContext.filePath, path);
         return path;
     }
@@ -130,11 +123,10 @@ protected:
     std::string save()
     {
         expect(ok());
-        command(main, IDM_SAVE);
+        command(dialog, IDM_SAVE);
         return seen().empty() ? std::string() : seen().back().text;
     }
 
-    HWND main = nullptr;
 
 private:
     static void expectDialog(const Drive& drive, int messages)
@@ -206,7 +198,7 @@ class WaysOut : public EditingDialog, public testing::WithParamInterface<std::tu
 
 TEST_P(WaysOut, OnlyOkStoresAndEachEndsWithItsResult)
 {
-    const DialogCase& dialog = std::get<0>(GetParam());
+    const DialogCase& shown = std::get<0>(GetParam());
     const WayOut& way = std::get<1>(GetParam());
     const std::string path = writeState(makeStateBytes(kKindNestopia, 81));
     ASSERT_EQ(loadState(path, kKindNestopia), StateResult::Ok);
@@ -214,18 +206,18 @@ TEST_P(WaysOut, OnlyOkStoresAndEachEndsWithItsResult)
     const GameState before = gameState;
 
     INT_PTR result = run(
-        dialog.templateId,
+        shown.templateId,
         [&](HWND d) {
-            dialog.change(d);
-            way.leave(d, dialog.field);
+            shown.change(d);
+            way.leave(d, shown.field);
         },
-        dialog.okShowsMessage && way.result == IDOK ? 1 : 0);
+        shown.okShowsMessage && way.result == IDOK ? 1 : 0);
     checkScriptDone();
 
     EXPECT_EQ(result, way.result);
     ASSERT_GE(seen().size(), 1u);
-    EXPECT_EQ(seen()[0].caption, dialog.caption);
-    EXPECT_EQ(seen()[0].owner, main);
+    EXPECT_EQ(seen()[0].caption, shown.caption);
+    EXPECT_EQ(seen()[0].owner, dialog);
     if (way.result == IDOK)
         EXPECT_FALSE(sameGameState(gameState, before)) << "OK stored nothing";
     else

@@ -4,6 +4,7 @@
 // changes no byte of any file and nothing in memory, and the program goes on
 // working with the file it had.
 #include "harness.h"
+#include "main_dialog_test.h"
 
 #include "file_lock.h"
 #include "system_dialogs.h"
@@ -224,13 +225,13 @@ void expectTold(const SeenWindow& box, HWND owner, Told told, const std::string&
     EXPECT_GT(box.text.size(), path.size() + 20) << "no reason given: " << box.text;
 }
 
-class Faults : public testing::Test {
+class Faults : public MainDialogTest {
 protected:
     void SetUp() override
     {
-        begin();
-        dialog = createMainDialog();
-        ASSERT_NE(dialog, nullptr);
+        MainDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
         goodBytes = makeSampleStateBytes(kKind);
         goodPath = tempPath("good");
         ASSERT_TRUE(writeFile(goodPath, goodBytes));
@@ -240,7 +241,6 @@ protected:
         choose(dialog, IDC_MEMBER_LIST, kMember);
         setItemText(dialog, IDC_LEVEL, kTypedLevel);  // typed, not stored yet
     }
-    void TearDown() override { end(); }
 
     // The good file as a Save with the typed level writes it.
     Bytes goodBytesSaved() const
@@ -250,7 +250,6 @@ protected:
         return bytes;
     }
 
-    HWND dialog = nullptr;
     Bytes goodBytes;
     std::string goodPath;
 };
@@ -361,91 +360,6 @@ TEST_F(Faults, PathOf255CharactersIsKeptWhole)
     EXPECT_EQ(std::string(editorContext.filePath), file.path());
 }
 
-// A name with letters beyond the old Windows code pages ("ā", "ж") reaches
-// the program whole: the file chosen is the one loaded and saved, never a
-// look-alike ("save" for "sāve") that a lossy conversion of the name finds.
-TEST_F(Faults, NameWithLettersBeyondTheOldCodePagesIsTheFileChosen)
-{
-    const std::string dir = tempDir();
-    const std::wstring folder(dir.begin(), dir.end());
-    const std::wstring names[] = {L"s\u0101ve.fc0", L"\u0436.fc0"};
-    const std::wstring lookAlikes[] = {L"save.fc0", L"?.fc0"};  // the second cannot exist
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        const std::wstring chosen = folder + L"\\" + names[i];
-        const std::wstring lookAlike = folder + L"\\" + lookAlikes[i];
-        const Bytes chosenBytes = makeStateBytes(kKind, 80 + i);
-        const Bytes lookAlikeBytes = makeStateBytes(kKind, 90 + i);
-        for (const auto& [path, bytes] : {std::make_pair(chosen, chosenBytes), std::make_pair(lookAlike, lookAlikeBytes)}) {
-            HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
-                continue;  // "?" is no name for a file
-            DWORD written = 0;
-            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-            CloseHandle(file);
-        }
-
-        expect(custom([&chosen](HWND picker) {
-            HWND box = fileNameBox(picker);
-            ASSERT_NE(box, nullptr);
-            SetWindowTextW(box, chosen.c_str());
-            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
-        }));
-        command(dialog, openCommand(kKind));
-        wchar_t loaded[kMaxPathChars + 1] = {};
-        MultiByteToWideChar(CP_ACP, 0, editorContext.filePath, -1, loaded, kMaxPathChars + 1);
-        EXPECT_TRUE(chosen == loaded) << "loaded " << editorContext.filePath;
-
-        choose(dialog, IDC_MEMBER_LIST, kMember);
-        setItemText(dialog, IDC_LEVEL, kTypedLevel);
-        expect(ok());
-        command(dialog, IDM_SAVE);
-        EXPECT_EQ(seen().back().text, "Save Complete");
-
-        Bytes expected = chosenBytes;
-        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
-        HANDLE file = CreateFileW(chosen.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        Bytes saved(expected.size() + 1);
-        DWORD read = 0;
-        ReadFile(file, saved.data(), static_cast<DWORD>(saved.size()), &read, nullptr);
-        CloseHandle(file);
-        saved.resize(read);
-        EXPECT_TRUE(saved == expected) << "the chosen file was not saved";
-        file = CreateFileW(lookAlike.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            Bytes other(lookAlikeBytes.size() + 1);
-            ReadFile(file, other.data(), static_cast<DWORD>(other.size()), &read, nullptr);
-            CloseHandle(file);
-            other.resize(read);
-            EXPECT_TRUE(other == lookAlikeBytes) << "the look-alike was written";
-        }
-        DeleteFileW(chosen.c_str());
-        DeleteFileW(lookAlike.c_str());
-    }
-}
-
-// Long names in letters that take several bytes each in the program's code
-// page (UTF-8): up to 255 characters the very file chosen is loaded and
-// saved, and the next Open offers it whole; one character more is refused
-// with its own message, nothing is loaded, and neither the file nor one
-// whose name is the chosen one cut short is touched.
-struct LongName {
-    const char* name;
-    wchar_t firstLetter;  // of 32 letters used in turn
-    std::size_t length;   // in UTF-16 characters, the whole path
-};
-
-const LongName kLongNames[] = {
-    {"CyrillicOf140", 0x0430, 140}, {"CyrillicOf254", 0x0430, 254}, {"CyrillicOf255", 0x0430, 255},
-    {"CyrillicOf256", 0x0430, 256}, {"CjkOf140", 0x4E00, 140},      {"CjkOf254", 0x4E00, 254},
-    {"CjkOf255", 0x4E00, 255},      {"CjkOf256", 0x4E00, 256},
-};
-
-void PrintTo(const LongName& n, std::ostream* os)
-{
-    *os << n.name;
-}
-
 bool writeWide(const std::wstring& path, const Bytes& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -473,6 +387,81 @@ std::string readWide(const std::wstring& path)
 std::string asString(const Bytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// Types `path` into the open-file dialog's name box as wide text and
+// presses Open.
+Reply typeWideName(const std::wstring& path)
+{
+    return custom([path](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextW(box, path.c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+    });
+}
+
+// A name with letters beyond the old Windows code pages ("ā", "ж") reaches
+// the program whole: the file chosen is the one loaded and saved, never a
+// look-alike ("save" for "sāve") that a lossy conversion of the name finds.
+TEST_F(Faults, NameWithLettersBeyondTheOldCodePagesIsTheFileChosen)
+{
+    const std::string dir = tempDir();
+    const std::wstring folder(dir.begin(), dir.end());
+    const std::wstring names[] = {L"s\u0101ve.fc0", L"\u0436.fc0"};
+    const std::wstring lookAlikes[] = {L"save.fc0", L"?.fc0"};  // the second cannot exist
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring chosen = folder + L"\\" + names[i];
+        const std::wstring lookAlike = folder + L"\\" + lookAlikes[i];
+        const Bytes chosenBytes = makeStateBytes(kKind, 80 + i);
+        const Bytes lookAlikeBytes = makeStateBytes(kKind, 90 + i);
+        writeWide(chosen, chosenBytes);
+        const bool lookAlikeExists = writeWide(lookAlike, lookAlikeBytes);  // "?" is no name for a file
+
+        expect(typeWideName(chosen));
+        command(dialog, openCommand(kKind));
+        wchar_t loaded[kMaxPathChars + 1] = {};
+        MultiByteToWideChar(CP_ACP, 0, editorContext.filePath, -1, loaded, kMaxPathChars + 1);
+        EXPECT_TRUE(chosen == loaded) << "loaded " << editorContext.filePath;
+
+        choose(dialog, IDC_MEMBER_LIST, kMember);
+        setItemText(dialog, IDC_LEVEL, kTypedLevel);
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+
+        Bytes expected = chosenBytes;
+        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
+        EXPECT_TRUE(readWide(chosen) == asString(expected)) << "the chosen file was not saved";
+        if (lookAlikeExists) {
+            EXPECT_TRUE(readWide(lookAlike) == asString(lookAlikeBytes)) << "the look-alike was written";
+        }
+        DeleteFileW(chosen.c_str());
+        DeleteFileW(lookAlike.c_str());
+    }
+}
+
+// Long names in letters that take several bytes each in the program's code
+// page (UTF-8): up to 255 characters the very file chosen is loaded and
+// saved, and the next Open offers it whole; one character more is refused
+// with its own message, nothing is loaded, and neither the file nor one
+// whose name is the chosen one cut short is touched.
+struct LongName {
+    const char* name;
+    wchar_t firstLetter;  // of 32 letters used in turn
+    std::size_t length;   // in UTF-16 characters, the whole path
+};
+
+const LongName kLongNames[] = {
+    {"CyrillicOf140", 0x0430, 140}, {"CyrillicOf254", 0x0430, 254}, {"CyrillicOf255", 0x0430, 255},
+    {"CyrillicOf256", 0x0430, 256}, {"CjkOf140", 0x4E00, 140},      {"CjkOf254", 0x4E00, 254},
+    {"CjkOf255", 0x4E00, 255},      {"CjkOf256", 0x4E00, 256},
+};
+
+void PrintTo(const LongName& n, std::ostream* os)
+{
+    *os << n.name;
 }
 
 // Folders of 60 letters each under tempDir() (a name in the host's file
@@ -516,12 +505,7 @@ TEST_P(LongNameBeyondAscii, IsTheFileChosenUpTo255CharactersAndRefusedBeyond)
     const GameState stateBefore = gameState;
     const EditorContext contextBefore = editorContext;
 
-    expect(custom([&chosen](HWND picker) {
-        HWND box = fileNameBox(picker);
-        ASSERT_NE(box, nullptr);
-        SetWindowTextW(box, chosen.c_str());
-        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
-    }));
+    expect(typeWideName(chosen));
     const bool fits = n.length <= static_cast<std::size_t>(kMaxPathChars);
     if (!fits)
         expect(ok());
@@ -579,12 +563,7 @@ TEST_F(Faults, NewerEntryRefusesANameBeyond255Characters)
     const GameState stateBefore = gameState;
     const EditorContext contextBefore = editorContext;
 
-    expect(custom([&chosen](HWND picker) {
-        HWND box = fileNameBox(picker);
-        ASSERT_NE(box, nullptr);
-        SetWindowTextW(box, chosen.c_str());
-        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
-    }));
+    expect(typeWideName(chosen));
     expect(ok());
     command(dialog, IDM_OPEN_NEWER);
 

@@ -2,6 +2,7 @@
 // and procedures: Open through the platform's open-file dialog, Save, member
 // switching, the widths of typed values, failures and the exit codes.
 #include "harness.h"
+#include "main_dialog_test.h"
 
 #include "game_state.h"
 #include "resource.h"
@@ -65,15 +66,8 @@ void expectMessage(const SeenWindow& box, HWND owner, const char* caption, const
     EXPECT_EQ(box.owner, owner);
 }
 
-class MainWindow : public testing::Test {
+class MainWindow : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
-        begin();
-        dialog = createMainDialog();
-        ASSERT_NE(dialog, nullptr);
-    }
-    void TearDown() override { end(); }
 
     // Opens `path` with the "&Open" entry of `kind`, through the open-file dialog.
     void open(int kind, const std::string& path)
@@ -87,8 +81,6 @@ protected:
         expect(ok());
         command(dialog, IDM_SAVE);
     }
-
-    HWND dialog = nullptr;
 };
 
 TEST_F(MainWindow, StartsWithFilledListsAndEmptyFields)

@@ -5,6 +5,7 @@
 // the file as it was; the files it refuses; and the fixed entries refusing a
 // file of another emulator.
 #include "harness.h"
+#include "main_dialog_test.h"
 
 #include "console_memory.h"
 #include "format_fixtures.h"
@@ -140,15 +141,8 @@ void expectSameContext(const EditorContext& before)
     EXPECT_EQ(editorContext.currentMember, before.currentMember);
 }
 
-class NewerFormats : public testing::Test {
+class NewerFormats : public MainDialogTest {
 protected:
-    void SetUp() override
-    {
-        begin();
-        dialog = createMainDialog();
-        ASSERT_NE(dialog, nullptr);
-    }
-    void TearDown() override { end(); }
 
     // Opens `path` with `kind`'s entry, answering the open-file dialog and
     // then `messages` message boxes with OK.
@@ -167,8 +161,6 @@ protected:
         command(dialog, IDM_SAVE);
         return seen().size() == before + 1 ? seen().back().text : std::string("(no message)");
     }
-
-    HWND dialog = nullptr;
 };
 
 // ---- the fixed entries refuse a file another emulator wrote -----------------

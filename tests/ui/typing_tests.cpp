@@ -3,6 +3,7 @@
 // the main page's boxes and those of the Act 3 and casino dialogs. The table
 // also keeps what Wine reads for each text, checked when running under Wine.
 #include "harness.h"
+#include "main_dialog_test.h"
 
 #include "game_state.h"
 #include "resource.h"
@@ -106,14 +107,14 @@ const NumberBox kCasinoBoxes[] = {
     {"Top Score of Double Up", IDC_CASINO10, false, "casino[9]", [] { return gameState.casino[9]; }},
 };
 
-class Typing : public testing::Test {
+class Typing : public MainDialogTest {
 protected:
     void SetUp() override
     {
         clearConversionErrno();
-        begin();
-        dialog = createMainDialog();
-        ASSERT_NE(dialog, nullptr);
+        MainDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
         path = tempPath("typed");
         ASSERT_TRUE(writeFile(path, makeSampleStateBytes(kKind)));
         expect(chooseFile(path));
@@ -123,7 +124,7 @@ protected:
     }
     void TearDown() override
     {
-        end();
+        MainDialogTest::TearDown();
         clearConversionErrno();
     }
 
@@ -179,7 +180,6 @@ protected:
         }
     }
 
-    HWND dialog = nullptr;
     std::string path;
 };
 
