@@ -1,9 +1,8 @@
 // FCEUX and FCEUmm states as the emulators write them: the sections and
 // chunks of FCEUSS_SaveMS / FCEUSS_Save_Mem for an MMC1 cartridge with
 // battery WRAM and CHR RAM, filler bytes in every chunk but the two memories.
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
-
-#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -15,12 +14,6 @@ struct ChunkEntry {
     const char* tag;  // four bytes, zero padded
     std::uint32_t size;
 };
-
-void put32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 void putFiller(Bytes& out, std::size_t size, std::mt19937& random)
 {
@@ -111,11 +104,8 @@ Bytes makeFceuxState(const ConsoleMemory& memory, bool compressed)
 
     if (!compressed)
         return withHeader("FCSX", payload, kFceuxVersion, 0xFFFFFFFF, payload);
-    uLongf size = compressBound(static_cast<uLong>(payload.size()));
-    Bytes stream(size);
-    compress2(stream.data(), &size, payload.data(), static_cast<uLong>(payload.size()), Z_DEFAULT_COMPRESSION);
-    stream.resize(size);
-    return withHeader("FCSX", payload, kFceuxVersion, static_cast<std::uint32_t>(size), stream);
+    const Bytes stream = zlibStream(payload, Z_DEFAULT_COMPRESSION);
+    return withHeader("FCSX", payload, kFceuxVersion, static_cast<std::uint32_t>(stream.size()), stream);
 }
 
 Bytes makeFceummState(const ConsoleMemory& memory)

@@ -1,8 +1,7 @@
 // Mesen 2 / MesenCE ".mss" and Mesen 0.9 ".mst" states of a battery MMC1
 // cartridge, written the way each emulator writes them.
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
-
-#include <zlib.h>
 
 #include <cstring>
 #include <random>
@@ -10,23 +9,6 @@
 #include <vector>
 
 namespace {
-
-void put32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void putText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
-
-Bytes compressed(const Bytes& data, int level)
-{
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes stream(size);
-    compress2(stream.data(), &size, data.data(), static_cast<uLong>(data.size()), level);
-    stream.resize(size);
-    return stream;
-}
 
 // A picture of the NES's 256x240 pixels, two bytes each: a few colours.
 Bytes picture()
@@ -162,7 +144,7 @@ Bytes makeMesen2State(const ConsoleMemory& memory, bool compressedBody)
     put32(file, kMesen2FormatVersion);
     put32(file, kConsoleType);
     const Bytes pixels = picture();
-    const Bytes packed = compressed(pixels, Z_DEFAULT_COMPRESSION);
+    const Bytes packed = zlibStream(pixels, Z_DEFAULT_COMPRESSION);
     put32(file, static_cast<std::uint32_t>(pixels.size()));
     put32(file, 256);
     put32(file, 240);
@@ -192,7 +174,7 @@ Bytes makeMesen2State(const ConsoleMemory& memory, bool compressedBody)
         file.insert(file.end(), body.begin(), body.end());
         return file;
     }
-    const Bytes stream = compressed(body, 1);
+    const Bytes stream = zlibStream(body, 1);
     file.push_back(1);
     put32(file, static_cast<std::uint32_t>(body.size()));
     put32(file, static_cast<std::uint32_t>(stream.size()));
@@ -212,7 +194,7 @@ Bytes makeMesen09State(const ConsoleMemory& memory, bool standalone)
     file.push_back(0);  // submapper
     putText(file, kRomSha1);
     if (standalone) {
-        const Bytes shot = compressed(picture(), Z_DEFAULT_COMPRESSION);
+        const Bytes shot = zlibStream(picture(), Z_DEFAULT_COMPRESSION);
         put32(file, static_cast<std::uint32_t>(shot.size()));
         file.insert(file.end(), shot.begin(), shot.end());
     }

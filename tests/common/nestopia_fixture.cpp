@@ -1,11 +1,9 @@
 // Nestopia UE states as Machine::SaveState writes them for an MMC1
 // cartridge with battery WRAM and CHR RAM: a tree of chunks, the data
 // chunks (RAM, WRM, VRM) with their compression flag, filler elsewhere.
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 
-#include <zlib.h>
-
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -17,12 +15,6 @@ struct Node {
     Bytes data;
     std::vector<Node> children;
 };
-
-void put32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 void putNode(Bytes& out, const Node& node)
 {
@@ -53,14 +45,8 @@ Bytes filler(std::size_t size, std::mt19937& random)
 // and the bytes.
 Bytes stored(const std::uint8_t* data, std::size_t size, bool zlib)
 {
-    uLongf length = zlib ? compressBound(static_cast<uLong>(size)) : size;
-    Bytes out(1 + length);
-    out[0] = zlib ? 1 : 0;
-    if (zlib)
-        compress2(out.data() + 1, &length, data, static_cast<uLong>(size), Z_BEST_COMPRESSION);
-    else
-        std::copy(data, data + size, out.begin() + 1);
-    out.resize(1 + length);
+    Bytes out = zlib ? zlibStream(data, size, Z_BEST_COMPRESSION) : Bytes(data, data + size);
+    out.insert(out.begin(), zlib ? 1 : 0);
     return out;
 }
 

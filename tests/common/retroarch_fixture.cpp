@@ -1,18 +1,11 @@
 // RetroArch's wrappers around a core's state: RASTATE blocks and rzip.
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-void put32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 // [4-byte id][u32 size][data], zeros up to a multiple of 8.
 void putBlock(Bytes& out, const char* id, const Bytes& data)
@@ -55,11 +48,9 @@ Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize)
     put32(out, static_cast<std::uint32_t>(total >> 32));
     for (std::size_t at = 0; at < content.size(); at += chunkSize) {
         const std::size_t size = std::min<std::size_t>(chunkSize, content.size() - at);
-        uLongf packed = compressBound(static_cast<uLong>(size));
-        Bytes stream(packed);
-        compress2(stream.data(), &packed, content.data() + at, static_cast<uLong>(size), 6);
-        put32(out, static_cast<std::uint32_t>(packed));
-        out.insert(out.end(), stream.begin(), stream.begin() + packed);
+        const Bytes stream = zlibStream(content.data() + at, size, 6);
+        put32(out, static_cast<std::uint32_t>(stream.size()));
+        out.insert(out.end(), stream.begin(), stream.end());
     }
     return out;
 }
