@@ -5,6 +5,7 @@
 // file and saves once more, and that state holds every edited byte.
 #include "emulator_support.h"
 #include "libretro_host.h"
+#include "format_fixtures.h"
 #include "state_wrapping.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_P(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
     const ConsoleMemory known = makeKnownMemory();
     Bytes seedCore = serializeWithMemories(known);
     ASSERT_FALSE(seedCore.empty());
-    writeFileBytes(statePath(0), wrapRzipChunks(wrapRastateBlocks({{"MEM ", seedCore}, {"END ", Bytes()}}), 131072));
+    writeFileBytes(statePath(0), wrapRzip(wrapRastateBlocks({{"MEM ", seedCore}, {"END ", Bytes()}}), 131072));
 
     ASSERT_TRUE(start()) << "RetroArch did not come up";
     static ConsoleMemory powerOn;

@@ -4,6 +4,7 @@
 // unwrapped result unserializes in the core with every edited byte.
 #include "emulator_support.h"
 #include "libretro_host.h"
+#include "format_fixtures.h"
 #include "state_wrapping.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_P(RetroArchStates, UnwrappedEditLoadsInTheCore)
         blocks.push_back({"ACHV", achievementBytes()});
     blocks.push_back({"END ", Bytes()});
     Bytes content = w.rastate ? wrapRastateBlocks(blocks) : core;
-    Bytes file = w.rzipChunk ? wrapRzipChunks(content, w.rzipChunk) : content;
+    Bytes file = w.rzipChunk ? wrapRzip(content, w.rzipChunk) : content;
     if (w.rzipChunk) {
         ASSERT_GT(content.size(), std::min<std::size_t>(w.rzipChunk, 4 * 4096u)) << "too small a state";
     }

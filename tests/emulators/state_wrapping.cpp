@@ -1,5 +1,7 @@
 #include "state_wrapping.h"
 
+#include "fixture_bytes.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -57,18 +59,6 @@ bool chunkHeaders(const Bytes& state, const ChunkPath& path, std::vector<std::si
             return false;
     }
     return true;
-}
-
-Bytes deflateBytes(const Bytes& data, int level)
-{
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    if (compress2(out.data(), &size, data.data(), data.size(), level) != Z_OK) {
-        ADD_FAILURE() << "compress2 failed";
-        return Bytes();
-    }
-    out.resize(size);
-    return out;
 }
 
 // Inflates one whole zlib stream that must fill `compressed` exactly.
@@ -145,7 +135,7 @@ Bytes storeChunk(const Bytes& state, const ChunkPath& path, bool zlib, int level
 {
     Bytes content = chunkContent(state, path);
     Bytes data{static_cast<std::uint8_t>(zlib ? 1 : 0)};
-    Bytes body = zlib ? deflateBytes(content, level) : content;
+    Bytes body = zlib ? zlibStream(content, level) : content;
     data.insert(data.end(), body.begin(), body.end());
     return replaceChunk(state, path, data);
 }
@@ -207,21 +197,6 @@ bool unwrapRastateBlocks(const Bytes& file, std::vector<RastateBlock>& blocks)
     }
     EXPECT_EQ(at, file.size()) << "bytes after the END block";
     return true;
-}
-
-Bytes wrapRzipChunks(const Bytes& content, std::uint32_t chunkSize)
-{
-    Bytes out(kRzipMagic, kRzipMagic + 8);
-    appendU32(out, chunkSize);
-    appendU32(out, static_cast<std::uint32_t>(content.size()));
-    appendU32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(content.size()) >> 32));
-    for (std::size_t at = 0; at < content.size(); at += chunkSize) {
-        std::size_t n = std::min<std::size_t>(chunkSize, content.size() - at);
-        Bytes chunk = deflateBytes(Bytes(content.begin() + at, content.begin() + at + n), 6);
-        appendU32(out, static_cast<std::uint32_t>(chunk.size()));
-        out.insert(out.end(), chunk.begin(), chunk.end());
-    }
-    return out;
 }
 
 bool unwrapRzipChunks(const Bytes& file, Bytes& content, std::uint32_t& chunkSize,

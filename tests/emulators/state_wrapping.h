@@ -48,9 +48,7 @@ Bytes wrapRastateBlocks(const std::vector<RastateBlock>& blocks);
 // well formed: wrong header, a block past the end, padding not zero, no END.
 bool unwrapRastateBlocks(const Bytes& file, std::vector<RastateBlock>& blocks);
 
-// "#RZIPv" 0x01 "#", u32 chunk size, u64 total size, then chunks
-// [u32 compressed size][zlib stream of up to chunkSize bytes], level 6.
-Bytes wrapRzipChunks(const Bytes& content, std::uint32_t chunkSize);
+// Wrapping in rzip is the fixtures' wrapRzip (format_fixtures.h).
 // The content of an rzip file, its chunk size and the inflated size of each
 // chunk; false (and a test failure) when it is not well formed.
 bool unwrapRzipChunks(const Bytes& file, Bytes& content, std::uint32_t& chunkSize,
