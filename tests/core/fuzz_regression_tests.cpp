@@ -30,11 +30,17 @@ std::vector<fs::path> keptInputs(const char* folder)
     return files;
 }
 
-TEST(FuzzInputs, SeedInputsPass)
+// The seed inputs, and the inputs that once made the fuzz target fail, kept
+// by tools/fuzz.
+TEST(FuzzInputs, SeedAndKeptInputsPass)
 {
     ScratchPath path("fuzz-seed.state");
     for (const auto& input : stateSeedInputs())
         EXPECT_EQ(checkStateInput(input.data(), input.size(), path.str()), "") << input.size() << " bytes";
+    for (const fs::path& file : keptInputs(QUILLFEN_FUZZ_REGRESSIONS)) {
+        Bytes input = readFile(file.string());
+        EXPECT_EQ(checkStateInput(input.data(), input.size(), path.str()), "") << file.filename().string();
+    }
 }
 
 // A state file cut to a length measured from the layout's end: empty, one
@@ -75,34 +81,15 @@ TEST(FuzzInputs, LayoutEdgeLengthsPass)
     }
 }
 
-// Inputs that once made the fuzz target fail, kept by tools/fuzz.
-TEST(FuzzInputs, KeptRegressionInputsPass)
-{
-    ScratchPath path("fuzz-regression.state");
-    std::vector<fs::path> files = keptInputs(QUILLFEN_FUZZ_REGRESSIONS);
-    for (const fs::path& file : files) {
-        Bytes input = readFile(file.string());
-        EXPECT_EQ(checkStateInput(input.data(), input.size(), path.str()), "") << file.filename().string();
-    }
-    if (files.empty())
-        GTEST_SKIP() << "no input kept in " << QUILLFEN_FUZZ_REGRESSIONS;
-}
-
-TEST(FuzzInputs, FormatSeedInputsPass)
+// The format fuzz target's seeds and kept inputs.
+TEST(FuzzInputs, FormatSeedAndKeptInputsPass)
 {
     for (const auto& input : formatSeedInputs())
         EXPECT_EQ(checkFormatInput(input.data(), input.size()), "") << input.size() << " bytes";
-}
-
-TEST(FuzzInputs, KeptFormatRegressionInputsPass)
-{
-    std::vector<fs::path> files = keptInputs(QUILLFEN_FORMAT_FUZZ_REGRESSIONS);
-    for (const fs::path& file : files) {
+    for (const fs::path& file : keptInputs(QUILLFEN_FORMAT_FUZZ_REGRESSIONS)) {
         Bytes input = readFile(file.string());
         EXPECT_EQ(checkFormatInput(input.data(), input.size()), "") << file.filename().string();
     }
-    if (files.empty())
-        GTEST_SKIP() << "no input kept in " << QUILLFEN_FORMAT_FUZZ_REGRESSIONS;
 }
 
 }  // namespace
