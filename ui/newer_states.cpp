@@ -51,13 +51,24 @@ void describeFile(StateFormat format, char* out, std::size_t room)
         buildText(out, room, {"This file looks like ", formatName(format), "."});
 }
 
+// A fixed entry's name as the menu gives it.
+const char* emulatorName(int kind)
+{
+    switch (kind) {
+    case kKindNesticle: return "Nesticle";
+    case kKindNNNesterJ: return "NNNesterJ";
+    case kKindFCEUltra: return "FCEUltra";
+    default: return "Nestopia";
+    }
+}
+
 // The fixed entry that reads a state of an older layout.
 const char* fixedEntryFor(StateFormat format)
 {
     switch (format) {
-    case StateFormat::FCEUltra: return "FCEUltra";
-    case StateFormat::SNSS: return "NNNesterJ";
-    case StateFormat::Nestopia: return "Nestopia";
+    case StateFormat::FCEUltra: return emulatorName(kKindFCEUltra);
+    case StateFormat::SNSS: return emulatorName(kKindNNNesterJ);
+    case StateFormat::Nestopia: return emulatorName(kKindNestopia);
     default: return nullptr;
     }
 }
@@ -189,16 +200,6 @@ void showNewerSaveFailure(HWND dialog, const char* path, const NewerResult& resu
     char text[kMessageChars];
     buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", kOriginalKept});
     showError(dialog, text);
-}
-
-const char* emulatorName(int kind)
-{
-    switch (kind) {
-    case kKindNesticle: return "Nesticle";
-    case kKindNNNesterJ: return "NNNesterJ";
-    case kKindFCEUltra: return "FCEUltra";
-    default: return "Nestopia";
-    }
 }
 
 }  // namespace

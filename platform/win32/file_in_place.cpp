@@ -4,11 +4,11 @@
 // page and go to the wide call, so every name is reached as chosen.
 #include "file_in_place.h"
 
+#include "wide_path.h"
+
 #include <windows.h>
 
 namespace {
-
-constexpr int kMaxWidePath = 32 * 1024;
 
 HANDLE handleOf(InPlaceFile file)
 {
@@ -28,7 +28,7 @@ OVERLAPPED at(std::int64_t offset)
 bool openInPlace(const char* path, InPlaceFile& file)
 {
     static wchar_t wide[kMaxWidePath];
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide, kMaxWidePath) <= 0)
+    if (!widen(path, wide, kMaxWidePath))
         return false;
     HANDLE handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

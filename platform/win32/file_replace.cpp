@@ -4,16 +4,11 @@
 // chosen.
 #include "file_replace.h"
 
+#include "wide_path.h"
+
 #include <windows.h>
 
 namespace {
-
-constexpr int kMaxWidePath = 32 * 1024;
-
-bool widen(const char* path, wchar_t* wide, int room)
-{
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide, room) > 0;
-}
 
 bool writeAll(HANDLE file, const std::uint8_t* bytes, std::size_t size)
 {
