@@ -3,7 +3,9 @@
 #ifndef QUILLFEN_GAME_STATE_H
 #define QUILLFEN_GAME_STATE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int kPartySize = 8;
 constexpr int kInventorySlots = 8;
@@ -84,6 +86,18 @@ extern EditorContext editorContext;
 void resetGameState();
 void resetEditorContext();
 
+// ---- bytes in memory ----------------------------------------------------
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes that someone else owns.
+struct ByteSpan {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+inline ByteSpan spanOf(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+
 // ---- layouts ------------------------------------------------------------
 
 // The nine blocks, in the order of a layout's offsets; one bit each in
@@ -154,6 +168,16 @@ struct SaveReport {
     // from what was there before the save. 0 after any other result.
     std::uint16_t changed;
 };
+
+// On a file's bytes in memory, from its first byte: decodes the blocks of
+// the layout of `kind` into `state`. TooShort, with `state` untouched, when
+// the bytes end before the layout's furthest block.
+StateResult decodeFixedState(ByteSpan file, int kind, GameState& state);
+
+// On bytes in memory: the new file, `file` with the blocks of the layout of
+// `kind` encoded from `state` in their places (in kBlockSaveOrder, so that
+// a byte two blocks share holds the later one's). TooShort as above.
+StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, Bytes& out);
 
 // Fills gameState from the file with the layout of `kind`. On any failure
 // gameState is left exactly as it was.

@@ -1,55 +1,12 @@
 #include "newer_state_io.h"
 
 #include "file_replace.h"
-
-#include <cstdio>
+#include "file_whole.h"
 
 namespace {
 
 // No state of the console comes near this; anything larger is not one.
-constexpr long kMaxStateBytes = 64L * 1024 * 1024;
-
-enum class ReadWhole { Ok, CannotRead, TooLarge };
-
-// Reads to the end of the file, whatever its length says: a folder, a
-// device or a file that changes while it is read ends in an error or in
-// what was really read, never in a length taken on trust.
-ReadWhole readWholeFile(const char* path, Bytes& out)
-{
-    out.clear();
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return ReadWhole::CannotRead;
-    // The length only sizes the buffer.
-    long hint = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        hint = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return ReadWhole::CannotRead;
-    }
-    std::size_t room = hint >= 0 && hint <= kMaxStateBytes ? static_cast<std::size_t>(hint) + 1 : 64 * 1024;
-    ReadWhole result = ReadWhole::Ok;
-    std::size_t got = 0;
-    for (;;) {
-        out.resize(got + room);
-        std::size_t n = std::fread(out.data() + got, 1, room, file);
-        got += n;
-        if (n < room) {
-            if (std::ferror(file))
-                result = ReadWhole::CannotRead;
-            break;
-        }
-        if (got > static_cast<std::size_t>(kMaxStateBytes)) {
-            result = ReadWhole::TooLarge;
-            break;
-        }
-        room = 64 * 1024;
-    }
-    std::fclose(file);
-    out.resize(result == ReadWhole::Ok ? got : 0);
-    return result;
-}
+constexpr std::size_t kMaxStateBytes = 64u * 1024 * 1024;
 
 FormatError reasonWithoutUnit(StateFormat format)
 {
@@ -63,10 +20,10 @@ FormatError reasonWithoutUnit(StateFormat format)
 
 NewerResult readWhole(const char* path, Bytes& file)
 {
-    switch (readWholeFile(path, file)) {
-    case ReadWhole::Ok: break;
-    case ReadWhole::CannotRead: return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None};
-    case ReadWhole::TooLarge: return {NewerStep::Refused, StateFormat::Unknown, FormatError::TooLarge};
+    switch (readWholeFile(path, kMaxStateBytes, file)) {
+    case WholeRead::Ok: break;
+    case WholeRead::CannotRead: return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None};
+    case WholeRead::TooLarge: return {NewerStep::Refused, StateFormat::Unknown, FormatError::TooLarge};
     }
     return {NewerStep::Ok, StateFormat::Unknown, FormatError::None};
 }
@@ -177,11 +134,8 @@ NewerResult saveNewerState(const char* path)
 StateFormat foreignFormatFor(const char* path, int kind)
 {
     std::uint8_t head[8] = {};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return StateFormat::Unknown;
-    std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    std::size_t got = 0;
+    readFileStart(path, head, sizeof head, got);  // what was read counts, even before a failure
 
     StateFormat format = detectStateFormat({head, got});
     StateFormat own = StateFormat::Unknown;
