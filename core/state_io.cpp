@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 SaveFileCalls saveFileCalls = {writeAt, closeInPlace};
 
@@ -76,6 +78,27 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, const Covered
     return differ;
 }
 
+// No state comes near this; the snapshot of a larger file is not taken.
+constexpr std::size_t kSnapshotLimit = 64u * 1024 * 1024;
+
+// Every byte of the open file; false when it cannot be read or is larger
+// than kSnapshotLimit.
+bool readWhole(InPlaceFile file, std::vector<std::uint8_t>& out)
+{
+    static std::uint8_t piece[64 * 1024];
+    out.clear();
+    for (;;) {
+        std::size_t got = 0;
+        if (!readAt(file, static_cast<std::int64_t>(out.size()), piece, sizeof piece, got))
+            return false;
+        out.insert(out.end(), piece, piece + got);
+        if (out.size() > kSnapshotLimit)
+            return false;
+        if (got < sizeof piece)
+            return true;
+    }
+}
+
 }  // namespace
 
 StateResult decodeFixedState(ByteSpan file, int kind, GameState& state)
@@ -105,7 +128,7 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
     return StateResult::Ok;
 }
 
-StateResult loadState(const char* path, int kind)
+StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
     InPlaceFile file;
@@ -114,6 +137,9 @@ StateResult loadState(const char* path, int kind)
 
     static Covered covered;
     StateResult result = readCovered(file, layout, covered);
+    static FileSnapshot whole;
+    if (result == StateResult::Ok && opened)
+        whole.taken = readWhole(file, whole.bytes);
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
@@ -121,12 +147,15 @@ StateResult loadState(const char* path, int kind)
     // untouched.
     GameState loaded = gameState;
     result = decodeFixedState(covered.span(), kind, loaded);
-    if (result == StateResult::Ok)
-        gameState = loaded;
-    return result;
+    if (result != StateResult::Ok)
+        return result;
+    gameState = loaded;
+    if (opened)
+        std::swap(*opened, whole);
+    return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind, SaveReport* report)
+StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
 {
     if (report)
         report->changed = 0;
@@ -141,6 +170,24 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     if (result != StateResult::Ok) {
         closeInPlace(file);
         return result;
+    }
+    // The whole file now, against what it was: an emulator may have saved
+    // into it since. It becomes the new snapshot once the blocks are in.
+    static std::vector<std::uint8_t> now;
+    const bool compare = opened && opened->taken;
+    if (compare) {
+        if (!readWhole(file, now)) {
+            closeInPlace(file);
+            return StateResult::ReadFailed;
+        }
+        if (static_cast<std::int64_t>(now.size()) < layoutEnd(layout)) {
+            closeInPlace(file);
+            return StateResult::TooShort;  // cut short since the first read
+        }
+        if (now != opened->bytes && ifChanged == IfChanged::Stop) {
+            closeInPlace(file);
+            return StateResult::ChangedSinceOpen;
+        }
     }
 
     // Each block is encoded and written on its own, in kBlockSaveOrder, as
@@ -160,6 +207,8 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
             break;
         }
         written |= blockBit(block.id);
+        if (compare)
+            std::copy(buffer, buffer + block.size, now.begin() + offset);
     }
     // A failed close may mean that writes the system had taken never reached
     // the file: nothing can be checked any more, so every block written may
@@ -170,5 +219,7 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     }
     if (report)
         report->changed = changed;
+    if (compare && result == StateResult::Ok)
+        opened->bytes.swap(now);
     return result;
 }

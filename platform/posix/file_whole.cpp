@@ -42,12 +42,21 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
     out.clear();
     int fd = openForReading(path);
     if (fd < 0)
-        return WholeRead::CannotRead;
-    // The length only sizes the buffer.
+        return errno == ENOENT ? WholeRead::Missing : WholeRead::CannotRead;
+    // The length only sizes the buffer, or tells a file far too large.
     struct stat info;
     std::size_t room = 64 * 1024;
-    if (::fstat(fd, &info) == 0 && info.st_size >= 0 && static_cast<std::uint64_t>(info.st_size) <= limit)
+    if (::fstat(fd, &info) == 0 && info.st_size >= 0) {
+        if (static_cast<std::uint64_t>(info.st_size) > limit) {
+            out.resize(kTooLargeHeadBytes);
+            std::size_t got = 0;
+            const bool read = readFully(fd, out.data(), out.size(), got);
+            ::close(fd);
+            out.resize(read ? got : 0);
+            return read ? WholeRead::TooLarge : WholeRead::CannotRead;  // a folder, say
+        }
         room = static_cast<std::size_t>(info.st_size) + 1;
+    }
     WholeRead result = WholeRead::Ok;
     std::size_t total = 0;
     for (;;) {
@@ -67,7 +76,7 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
         room = 64 * 1024;
     }
     ::close(fd);
-    out.resize(result == WholeRead::Ok ? total : 0);
+    out.resize(result == WholeRead::Ok ? total : result == WholeRead::TooLarge ? kTooLargeHeadBytes : 0);
     return result;
 }
 

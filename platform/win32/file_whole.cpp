@@ -18,6 +18,22 @@ HANDLE openForReading(const char* path)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The system's errors that the C library reports as "no such file".
+bool isMissing(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return true;
+    default: return false;
+    }
+}
+
 // Reads until `size` bytes are in or the file ends; false on an error.
 bool readFully(HANDLE handle, std::uint8_t* bytes, std::size_t size, std::size_t& got)
 {
@@ -42,13 +58,21 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
     out.clear();
     HANDLE handle = openForReading(path);
     if (handle == INVALID_HANDLE_VALUE)
-        return WholeRead::CannotRead;
-    // The length only sizes the buffer.
+        return isMissing(GetLastError()) ? WholeRead::Missing : WholeRead::CannotRead;
+    // The length only sizes the buffer, or tells a file far too large.
     LARGE_INTEGER length;
     std::size_t room = 64 * 1024;
-    if (GetFileSizeEx(handle, &length) && length.QuadPart >= 0 &&
-        static_cast<std::uint64_t>(length.QuadPart) <= limit)
+    if (GetFileSizeEx(handle, &length) && length.QuadPart >= 0) {
+        if (static_cast<std::uint64_t>(length.QuadPart) > limit) {
+            out.resize(kTooLargeHeadBytes);
+            std::size_t got = 0;
+            const bool read = readFully(handle, out.data(), out.size(), got);
+            CloseHandle(handle);
+            out.resize(read ? got : 0);
+            return read ? WholeRead::TooLarge : WholeRead::CannotRead;
+        }
         room = static_cast<std::size_t>(length.QuadPart) + 1;
+    }
     WholeRead result = WholeRead::Ok;
     std::size_t total = 0;
     for (;;) {
@@ -68,7 +92,7 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
         room = 64 * 1024;
     }
     CloseHandle(handle);
-    out.resize(result == WholeRead::Ok ? total : 0);
+    out.resize(result == WholeRead::Ok ? total : result == WholeRead::TooLarge ? kTooLargeHeadBytes : 0);
     return result;
 }
 
