@@ -395,22 +395,37 @@ TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
     }
 }
 
-#ifndef _WIN32
 // Saving through a symbolic link replaces the file it names and keeps the
-// link; the file keeps its permissions.
+// link; the file keeps its permissions (under Wine too, where they are the
+// Unix mode) and, on Windows, its hidden attribute.
 TEST(NewerFormats, SaveKeepsLinksAndPermissions)
 {
     LoadedState state;
-    ASSERT_EQ(::chmod(state.path.c_str(), 0640), 0);
+    ASSERT_TRUE(setUnixMode(state.path, 0640));
     const std::string link = state.folder.str() + "/link.fc0";
-    fs::create_symlink("game.fc0", link);
+    // Removed by name before the folder goes: the folder's own removal
+    // does not end on a link under Wine.
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst()
+        {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } removed{link};
+    ASSERT_TRUE(makeSymlink("game.fc0", link));
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(state.path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#endif
     ASSERT_EQ(saveNewerState(link.c_str()).step, NewerStep::Ok);
 
+    EXPECT_NE(readFile(state.path), state.original) << "the file the link names was not saved";
+    EXPECT_EQ(readFile(link), readFile(state.path)) << "the link was replaced by a file of its own";
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(link));
-    struct stat after;
-    ASSERT_EQ(::stat(state.path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_NE(readFile(state.path), state.original);
+#else
+    EXPECT_TRUE(GetFileAttributesA(state.path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+#endif
+    EXPECT_EQ(unixModeOf(state.path), 0640);
     EXPECT_EQ(namesIn(state.folder.str()), (std::vector<std::string>{"game.fc0", "link.fc0"}));
 }
-#endif
