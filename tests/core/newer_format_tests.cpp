@@ -57,6 +57,44 @@ TEST(NewerFormats, EditAllNineBlocksAndSaveInTheSameForm)
         expectEditAndSaveInTheSameForm(form);
 }
 
+// The snapshot kept from an open to a save and on: what it holds is used
+// again only for the very bytes it was found in. A stale one would give the
+// values of an older file, or build the new file around it.
+TEST(NewerFormats, SnapshotIsUsedOnlyForItsOwnBytes)
+{
+    const ConsoleMemory opened = makeMemory(11), other = makeMemory(7);
+    const GameState edit = decoded(makeMemory(23));
+    for (const Form& form : forms()) {
+        SCOPED_TRACE(form.name);
+        ScratchPath path("snapshot.state");
+        ASSERT_TRUE(writeFile(path.str(), form.build(opened)));
+        FileSnapshot snapshot;
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+
+        gameState = edit;
+        ConsoleMemory saved = opened;
+        encodeGameMemory(edit, saved);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(saved)), "");
+
+        // The file as saved: the snapshot's own bytes.
+        gameState = decoded(makeMemory(5));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(saved)), "");
+
+        // Another file in its place is read for itself, and a save after it
+        // builds on it.
+        ASSERT_TRUE(writeFile(path.str(), form.build(other)));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(other)), "");
+        gameState = edit;
+        ConsoleMemory savedOther = other;
+        encodeGameMemory(edit, savedOther);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(savedOther)), "");
+    }
+}
+
 // rest: blind to the two memories and to whether the payload is
 // compressed, but not to anything else.
 TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
