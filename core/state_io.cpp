@@ -204,6 +204,10 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, before, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
+            // Partly changed by this save itself: what it holds now is
+            // what the next save compares with, where it can be read.
+            if (compare && result == StateResult::PartlyWritten && !readWhole(file, opened->bytes))
+                opened->taken = false;
             break;
         }
         written |= blockBit(block.id);
@@ -216,6 +220,8 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
     if (!saveFileCalls.close(file) && result == StateResult::Ok) {
         result = StateResult::PartlyWritten;
         changed = written;
+        if (compare)
+            opened->taken = false;  // what the file holds cannot be known
     }
     if (report)
         report->changed = changed;
