@@ -150,8 +150,10 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     if (result != StateResult::Ok)
         return result;
     gameState = loaded;
-    if (opened)
+    if (opened) {
         std::swap(*opened, whole);
+        opened->found.reset();  // a fixed layout has no unit's findings
+    }
     return StateResult::Ok;
 }
 
@@ -208,6 +210,8 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
             // what the next save compares with, where it can be read.
             if (compare && result == StateResult::PartlyWritten && !readWhole(file, opened->bytes))
                 opened->taken = false;
+            if (compare)
+                opened->found.reset();
             break;
         }
         written |= blockBit(block.id);
@@ -225,7 +229,9 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
     }
     if (report)
         report->changed = changed;
-    if (compare && result == StateResult::Ok)
+    if (compare && result == StateResult::Ok) {
         opened->bytes.swap(now);
+        opened->found.reset();
+    }
     return result;
 }
