@@ -96,7 +96,16 @@ struct Located {
     // For a state wrapped in another (RetroArch around a core's state):
     // what the inner state's own unit found.
     std::unique_ptr<Located> inner;
+
+    // Made and unmade in format.cpp, once for every unit.
+    Located();
+    ~Located();
+    Located(Located&&) noexcept;
+    Located& operator=(Located&&) noexcept;
 };
+
+// Empties `found`, as a unit's locate does first.
+void clearLocated(Located& found);
 
 // One format's unit: two free functions on bytes in memory.
 //
