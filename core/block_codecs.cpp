@@ -3,48 +3,64 @@
 #include "block_codecs.h"
 #include "le_bytes.h"
 
-#include <cstddef>
-#include <cstring>
+#include <type_traits>
 
 namespace {
 
 // Member record, 30 bytes: one description of its fields drives both
-// directions.
-enum class FieldKind : std::uint8_t {
-    Number,  // a little-endian number of `width` bytes into a std::uint32_t (or, of 1 byte, a std::uint8_t)
-    Bytes,   // `width` bytes as they are
-};
-
+// directions. A field is the member it fills, its place in the record and
+// its width there: a number of 1 to 3 bytes, little-endian, or an array of
+// bytes copied as they are.
+template <auto Member, int At, int Width>
 struct MemberField {
-    int at;                  // in the record
-    int width;               // bytes in the record
-    FieldKind kind;
-    std::size_t memberAt;    // offsetof the PartyMember field
-    std::size_t memberSize;  // sizeof it
+    static void decode(const std::uint8_t* rec, PartyMember& m)
+    {
+        auto& value = m.*Member;
+        using Value = std::remove_reference_t<decltype(value)>;
+        if constexpr (std::is_array_v<Value>) {
+            static_assert(sizeof value == Width, "an array field is stored whole");
+            for (int i = 0; i < Width; ++i)
+                value[i] = rec[At + i];
+        } else {
+            value = static_cast<Value>(getLE(rec, At, Width));
+        }
+    }
+
+    static void encode(const PartyMember& m, std::uint8_t* rec)
+    {
+        const auto& value = m.*Member;
+        using Value = std::remove_cv_t<std::remove_reference_t<decltype(value)>>;
+        if constexpr (std::is_array_v<Value>) {
+            for (int i = 0; i < Width; ++i)
+                rec[At + i] = value[i];
+        } else {
+            putLE(rec, At, Width, value);
+        }
+    }
 };
 
-#define QUILLFEN_FIELD(at, width, kind, field) \
-    {at, width, FieldKind::kind, offsetof(PartyMember, field), sizeof(PartyMember::field)}
-
-const MemberField kMemberFields[] = {
-    QUILLFEN_FIELD(0, 1, Number, recordByte0),
-    QUILLFEN_FIELD(1, 2, Number, hp1),
-    QUILLFEN_FIELD(3, 2, Number, mp1),
-    QUILLFEN_FIELD(5, 1, Number, level),
-    QUILLFEN_FIELD(6, 1, Number, strength),
-    QUILLFEN_FIELD(7, 1, Number, agility),
-    QUILLFEN_FIELD(8, 1, Number, vitality),
-    QUILLFEN_FIELD(9, 1, Number, intelligence),
-    QUILLFEN_FIELD(10, 1, Number, luck),
-    QUILLFEN_FIELD(11, 1, Number, recordByte11),
-    QUILLFEN_FIELD(12, 2, Number, hp2),
-    QUILLFEN_FIELD(14, 2, Number, mp2),
-    QUILLFEN_FIELD(16, 3, Number, experience),
-    QUILLFEN_FIELD(19, kInventorySlots, Bytes, items),
-    QUILLFEN_FIELD(27, kSpellBytes, Bytes, spellBits),
+template <typename... Fields>
+struct RecordFields {
+    static void decode(const std::uint8_t* rec, PartyMember& m) { (Fields::decode(rec, m), ...); }
+    static void encode(const PartyMember& m, std::uint8_t* rec) { (Fields::encode(m, rec), ...); }
 };
 
-#undef QUILLFEN_FIELD
+using MemberRecord = RecordFields<
+    MemberField<&PartyMember::recordByte0, 0, 1>,
+    MemberField<&PartyMember::hp1, 1, 2>,
+    MemberField<&PartyMember::mp1, 3, 2>,
+    MemberField<&PartyMember::level, 5, 1>,
+    MemberField<&PartyMember::strength, 6, 1>,
+    MemberField<&PartyMember::agility, 7, 1>,
+    MemberField<&PartyMember::vitality, 8, 1>,
+    MemberField<&PartyMember::intelligence, 9, 1>,
+    MemberField<&PartyMember::luck, 10, 1>,
+    MemberField<&PartyMember::recordByte11, 11, 1>,
+    MemberField<&PartyMember::hp2, 12, 2>,
+    MemberField<&PartyMember::mp2, 14, 2>,
+    MemberField<&PartyMember::experience, 16, 3>,
+    MemberField<&PartyMember::items, 19, kInventorySlots>,
+    MemberField<&PartyMember::spellBits, 27, kSpellBytes>>;
 
 // Shop block: the stock list, then the profits.
 constexpr int kProfitsAt = kShopListBytes;
@@ -60,36 +76,8 @@ void copyBytes(std::uint8_t* to, const std::uint8_t* from, int count)
         to[i] = from[i];
 }
 
-void decodeMember(const std::uint8_t* rec, PartyMember& m)
-{
-    auto* member = reinterpret_cast<unsigned char*>(&m);
-    for (const MemberField& f : kMemberFields) {
-        if (f.kind == FieldKind::Bytes) {
-            std::memcpy(member + f.memberAt, rec + f.at, static_cast<std::size_t>(f.width));
-        } else if (f.memberSize == sizeof(std::uint8_t)) {
-            member[f.memberAt] = static_cast<std::uint8_t>(getLE(rec, f.at, f.width));
-        } else {
-            const std::uint32_t value = getLE(rec, f.at, f.width);
-            std::memcpy(member + f.memberAt, &value, sizeof value);
-        }
-    }
-}
-
-void encodeMember(const PartyMember& m, std::uint8_t* rec)
-{
-    const auto* member = reinterpret_cast<const unsigned char*>(&m);
-    for (const MemberField& f : kMemberFields) {
-        if (f.kind == FieldKind::Bytes) {
-            std::memcpy(rec + f.at, member + f.memberAt, static_cast<std::size_t>(f.width));
-        } else if (f.memberSize == sizeof(std::uint8_t)) {
-            putLE(rec, f.at, f.width, member[f.memberAt]);
-        } else {
-            std::uint32_t value = 0;
-            std::memcpy(&value, member + f.memberAt, sizeof value);
-            putLE(rec, f.at, f.width, value);
-        }
-    }
-}
+void decodeMember(const std::uint8_t* rec, PartyMember& m) { MemberRecord::decode(rec, m); }
+void encodeMember(const PartyMember& m, std::uint8_t* rec) { MemberRecord::encode(m, rec); }
 
 void decodeParty(const std::uint8_t* b, GameState& s)
 {

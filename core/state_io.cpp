@@ -16,29 +16,53 @@ namespace {
 
 constexpr int kLargestBlockBytes = kPartyBlockBytes;
 
-// The part of a file that a layout covers, from its first byte to its last
-// block's end (Nestopia's is the longest at 15,593 bytes).
+// The first file byte any present block of the layout covers.
+std::int64_t layoutStart(const StateLayout& layout)
+{
+    std::int64_t start = -1;
+    for (std::int32_t offset : layout.offsets)
+        if (offset >= 0 && (start < 0 || offset < start))
+            start = offset;
+    return start;
+}
+
+// The part of a file that a layout covers, from its first block's first byte
+// to its last block's end (NNNesterJ's, from the wages to the stock flags,
+// is the widest at 13,413 bytes).
 struct Covered {
+    std::int64_t start;  // -1: the layout has no block
     std::size_t size;
     std::uint8_t bytes[16 * 1024];
-    ByteSpan span() const { return {bytes, size}; }
+    const std::uint8_t* at(std::int32_t offset) const { return bytes + (offset - start); }
 };
 
 // Reads the covered part of the file in one go; a file that ends before the
 // layout's furthest block is TooShort.
 StateResult readCovered(InPlaceFile file, const StateLayout& layout, Covered& covered)
 {
+    covered.start = layoutStart(layout);
     covered.size = 0;
-    std::int64_t size = layoutEnd(layout);
+    if (covered.start < 0)
+        return StateResult::Ok;
+    std::int64_t size = layoutEnd(layout) - covered.start;
     if (size > static_cast<std::int64_t>(sizeof covered.bytes))
         return StateResult::ReadFailed;
-    if (size == 0)
-        return StateResult::Ok;
+    covered.size = static_cast<std::size_t>(size);
     std::size_t got = 0;
-    if (!readAt(file, 0, covered.bytes, static_cast<std::size_t>(size), got))
+    if (!readAt(file, covered.start, covered.bytes, covered.size, got))
         return StateResult::ReadFailed;
-    covered.size = got;
-    return got < static_cast<std::size_t>(size) ? StateResult::TooShort : StateResult::Ok;
+    return got < covered.size ? StateResult::TooShort : StateResult::Ok;
+}
+
+// Decodes the blocks of `layout`, each from `blockAt(offset)`.
+template <typename BlockAt>
+void decodeBlocks(const StateLayout& layout, BlockAt blockAt, GameState& state)
+{
+    for (StateBlock id : kBlockLoadOrder) {
+        std::int32_t offset = layout.at(id);
+        if (offset >= 0)
+            blockCodec(id).decode(blockAt(offset), state);
+    }
 }
 
 bool writeBlock(InPlaceFile file, const BlockCodec& block, std::int32_t offset, const std::uint8_t* bytes)
@@ -61,7 +85,7 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, const Covered
         if (offset < 0)
             continue;
         attempted |= blockBit(block.id);
-        if (!writeBlock(file, block, offset, before.bytes + offset))
+        if (!writeBlock(file, block, offset, before.at(offset)))
             notPutBack |= blockBit(block.id);
     }
     static Covered again;
@@ -72,7 +96,7 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, const Covered
         const BlockCodec& block = blockCodec(id);
         std::int32_t offset = layout.at(id);
         if (offset >= 0 && (attempted & blockBit(id)) &&
-            !std::equal(before.bytes + offset, before.bytes + offset + block.size, again.bytes + offset))
+            !std::equal(before.at(offset), before.at(offset) + block.size, again.at(offset)))
             differ |= blockBit(id);
     }
     return differ;
@@ -106,11 +130,7 @@ StateResult decodeFixedState(ByteSpan file, int kind, GameState& state)
     const StateLayout layout = layoutFor(kind);
     if (static_cast<std::int64_t>(file.size) < layoutEnd(layout))
         return StateResult::TooShort;
-    for (StateBlock id : kBlockLoadOrder) {
-        std::int32_t offset = layout.at(id);
-        if (offset >= 0)
-            blockCodec(id).decode(file.data + offset, state);
-    }
+    decodeBlocks(layout, [&](std::int32_t offset) { return file.data + offset; }, state);
     return StateResult::Ok;
 }
 
@@ -143,12 +163,11 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
-    // Decoded into a copy first, so that a failure leaves the edited state
-    // untouched.
+    // Decoded into a copy first, so that a failure above leaves the edited
+    // state untouched; the same decoding as decodeFixedState's, on the part
+    // of the file that was read.
     GameState loaded = gameState;
-    result = decodeFixedState(covered.span(), kind, loaded);
-    if (result != StateResult::Ok)
-        return result;
+    decodeBlocks(layout, [&](std::int32_t offset) { return covered.at(offset); }, loaded);
     gameState = loaded;
     if (opened) {
         std::swap(*opened, whole);
