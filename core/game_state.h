@@ -3,6 +3,8 @@
 #ifndef QUILLFEN_GAME_STATE_H
 #define QUILLFEN_GAME_STATE_H
 
+#include "file_snapshot.h"
+
 #include <cstdint>
 
 constexpr int kPartySize = 8;
@@ -132,6 +134,8 @@ enum class StateResult {
     PartlyWritten,  // a write failed and putting the old bytes back failed
                     // too, or closing failed after the writes: the file may
                     // be partly changed (SaveReport says where)
+    ChangedSinceOpen,  // the file no longer holds what it held when it was
+                       // opened or last saved; nothing written
 };
 
 // The nine blocks, one bit each in SaveReport::changed.
@@ -159,8 +163,9 @@ struct SaveReport {
 };
 
 // Fills gameState from the file with the layout of `kind`. On any failure
-// gameState is left exactly as it was.
-StateResult loadState(const char* path, int kind);
+// gameState is left exactly as it was. `opened`, when given, receives the
+// whole file as it was read (only on success).
+StateResult loadState(const char* path, int kind, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the existing file in place. Never creates or
 // lengthens a file; gameState is not changed. Before the first write the
@@ -168,7 +173,12 @@ StateResult loadState(const char* path, int kind);
 // written so far, the failed one included, gets its old bytes back in the
 // reverse order, and the blocks are read again to tell which, if any, still
 // differ. `report`, when given, receives them.
-StateResult saveState(const char* path, int kind, SaveReport* report = nullptr);
+//
+// With `opened` (from loadState or the last save), a file whose bytes are no
+// longer those is ChangedSinceOpen and left alone, unless `ifChanged` is
+// Overwrite; after a save that succeeds `opened` holds the file as written.
+StateResult saveState(const char* path, int kind, SaveReport* report = nullptr, FileSnapshot* opened = nullptr,
+                      IfChanged ifChanged = IfChanged::Stop);
 
 // ---- hero name codes ----------------------------------------------------
 

@@ -4,11 +4,15 @@
 #ifndef QUILLFEN_NEWER_STATE_IO_H
 #define QUILLFEN_NEWER_STATE_IO_H
 
+#include "file_replace.h"
+#include "file_snapshot.h"
 #include "formats/format.h"
 
 enum class NewerStep : std::uint8_t {
     Ok,
-    CannotRead,    // the file could not be opened or read whole
+    CannotRead,    // the file could not be opened or read whole (`cause`: Missing when it is gone)
+    ChangedSinceOpen,  // the file no longer holds what it held when opened or last saved
+    ReadOnly,      // the file may not be written
     Refused,       // its unit refused it: `reason` says why
     BuildFailed,   // the new file could not be built: `reason` says why
     CheckFailed,   // the new file did not read back as built
@@ -21,22 +25,35 @@ struct NewerResult {
     NewerStep step;
     StateFormat format;  // what the file looked like
     FormatError reason;  // for Refused and BuildFailed
+    FileCause cause = FileCause::Unknown;  // what the system said, for the file steps
 };
 
 // Fills gameState from a file of any newer format. On any failure gameState
-// is left exactly as it was and the file untouched.
-NewerResult loadNewerState(const char* path);
+// is left exactly as it was and the file untouched. `opened`, when given,
+// receives the file's bytes (only on success).
+NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the file: reads it again, replaces the nine blocks
 // in its memories, builds the new file, reads that back and compares, then
 // replaces the file. On any failure the file is as it was and no other file
-// is left behind.
-NewerResult saveNewerState(const char* path);
+// is left behind. With `opened`, a file that would take the save but whose
+// bytes are no longer those is ChangedSinceOpen and left alone, unless
+// `ifChanged` is Overwrite; after a save that succeeds `opened` holds the
+// new file.
+NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
 // For the fixed layouts' entries: the format that the file's first bytes
 // name when it is one no fixed entry of `kind` reads (a newer format, or
 // another fixed layout's); StateFormat::Unknown when the file carries its own
 // kind's bytes, no known bytes at all, or cannot be read.
-StateFormat foreignFormatFor(const char* path, int kind);
+//
+// "NST" 0x1A begins both a Nestopia UE tree and the original Nestopia's
+// fixed layout: a file whose tree holds the memories of a Nestopia UE state
+// is one (`nestopiaUe`), any other is the original's.
+struct ForeignFormat {
+    StateFormat format;
+    bool nestopiaUe;  // for StateFormat::Nestopia
+};
+ForeignFormat foreignFormatFor(const char* path, int kind);
 
 #endif

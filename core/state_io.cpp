@@ -5,6 +5,8 @@
 #include "state_io_seam.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 SaveFileCalls saveFileCalls = {writeAt, closeInPlace};
 
@@ -107,9 +109,30 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
     return differ;
 }
 
+// No state comes near this; the snapshot of a larger file is not taken.
+constexpr std::size_t kSnapshotLimit = 64u * 1024 * 1024;
+
+// Every byte of the open file; false when it cannot be read or is larger
+// than kSnapshotLimit.
+bool readWhole(InPlaceFile file, std::vector<std::uint8_t>& out)
+{
+    static std::uint8_t piece[64 * 1024];
+    out.clear();
+    for (;;) {
+        std::size_t got = 0;
+        if (!readAt(file, static_cast<std::int64_t>(out.size()), piece, sizeof piece, got))
+            return false;
+        out.insert(out.end(), piece, piece + got);
+        if (out.size() > kSnapshotLimit)
+            return false;
+        if (got < sizeof piece)
+            return true;
+    }
+}
+
 }  // namespace
 
-StateResult loadState(const char* path, int kind)
+StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
     InPlaceFile file;
@@ -117,6 +140,9 @@ StateResult loadState(const char* path, int kind)
         return StateResult::CannotOpen;
 
     StateResult result = readCovered(file, layout, before);
+    static FileSnapshot whole;
+    if (result == StateResult::Ok && opened)
+        whole.taken = readWhole(file, whole.bytes);
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
@@ -129,10 +155,12 @@ StateResult loadState(const char* path, int kind)
             block->decode(blockIn(before, offset), loaded);
     }
     gameState = loaded;
+    if (opened)
+        std::swap(*opened, whole);
     return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind, SaveReport* report)
+StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
 {
     if (report)
         report->changed = 0;
@@ -147,6 +175,24 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
         closeInPlace(file);
         return result;
     }
+    // The whole file now, against what it was: an emulator may have saved
+    // into it since. It becomes the new snapshot once the blocks are in.
+    static std::vector<std::uint8_t> now;
+    const bool compare = opened && opened->taken;
+    if (compare) {
+        if (!readWhole(file, now)) {
+            closeInPlace(file);
+            return StateResult::ReadFailed;
+        }
+        if (static_cast<std::int64_t>(now.size()) < layoutEnd(layout)) {
+            closeInPlace(file);
+            return StateResult::TooShort;  // cut short since the first read
+        }
+        if (now != opened->bytes && ifChanged == IfChanged::Stop) {
+            closeInPlace(file);
+            return StateResult::ChangedSinceOpen;
+        }
+    }
 
     std::uint8_t buffer[kLargestBlockBytes];
     std::uint16_t written = 0;
@@ -160,9 +206,15 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
+            // Partly changed by this save itself: what it holds now is
+            // what the next save compares with, where it can be read.
+            if (compare && result == StateResult::PartlyWritten && !readWhole(file, opened->bytes))
+                opened->taken = false;
             break;
         }
         written |= blockBit(blockId(block));
+        if (compare)
+            std::copy(buffer, buffer + block->size, now.begin() + offset);
     }
     // A failed close may mean that writes the system had taken never reached
     // the file: nothing can be checked any more, so every block written may
@@ -170,8 +222,12 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     if (!saveFileCalls.close(file) && result == StateResult::Ok) {
         result = StateResult::PartlyWritten;
         changed = written;
+        if (compare)
+            opened->taken = false;  // what the file holds cannot be known
     }
     if (report)
         report->changed = changed;
+    if (compare && result == StateResult::Ok)
+        opened->bytes.swap(now);
     return result;
 }

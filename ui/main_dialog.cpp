@@ -9,6 +9,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,7 @@ void showStateFailure(HWND dialog, const char* path, StateResult result, Doing d
         appendText(text, ". Your changes are still here: save again once the file can be written.");
         break;
     case StateResult::Ok:
+    case StateResult::ChangedSinceOpen:
         break;
     }
     MessageBoxA(dialog, chars, "Error", MB_OK | MB_ICONWARNING);
@@ -188,6 +190,20 @@ BOOL initMainDialog(HWND dialog)
 
 }  // namespace
 
+FileSnapshot openedFile;
+
+bool confirmOverwriteChanged(HWND dialog, const char* path)
+{
+    char text[sizeof(EditorContext::filePath) + 512];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThis file has changed since it was opened: an emulator may have saved into it. "
+               "Save anyway?\n\n"
+               "Yes writes the editor's values over the newer ones. "
+               "No writes nothing, and your edits stay in the editor."});
+    return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 bool chooseStateFile(HWND dialog, const char* filter, char* path)
 {
     std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
@@ -224,13 +240,15 @@ void openStateFile(HWND dialog, int kind)
 
     if (refuseForeignFormat(dialog, path, kind))
         return;
-    StateResult result = loadState(path, kind);
+    FileSnapshot opened;
+    StateResult result = loadState(path, kind, &opened);
     if (result != StateResult::Ok) {
         showStateFailure(dialog, path, result, Doing::Loading);
         return;
     }
     editorContext.kind = static_cast<EmulatorKind>(kind);
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
+    std::swap(openedFile, opened);
     editorContext.currentMember = 0;
     showMember(dialog);
 }
@@ -248,8 +266,17 @@ void saveStateFile(HWND dialog)
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
     }
+    // A file that another emulator has written since it was opened no
+    // longer takes these blocks.
+    if (refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true))
+        return;
     SaveReport report = {0};
-    StateResult result = saveState(editorContext.filePath, editorContext.kind, &report);
+    StateResult result = saveState(editorContext.filePath, editorContext.kind, &report, &openedFile);
+    if (result == StateResult::ChangedSinceOpen) {
+        if (!confirmOverwriteChanged(dialog, editorContext.filePath))
+            return;
+        result = saveState(editorContext.filePath, editorContext.kind, &report, &openedFile, IfChanged::Overwrite);
+    }
     if (result != StateResult::Ok) {
         showStateFailure(dialog, editorContext.filePath, result, Doing::Saving, report);
         return;

@@ -8,21 +8,27 @@
 #include "ui.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // The entry as the menu shows it, without its mnemonic.
 const char kNewerEntry[] = "FCEUX, Mesen, Nestopia UE, RetroArch";
 
+// RetroArch names its states .state (slot 0), .state1 and on, and
+// .state.auto; its thumbnails (.state.png) are left out.
 const char kNewerFilter[] =
-    "FCEUX, Mesen, Nestopia UE and RetroArch save states\0"
-    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*\0"
+    "FCEUX, Mesen, Nestopia UE, RetroArch\0"
+    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
+    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto\0"
     "All files\0*.*\0";
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kOriginalKept[] =
     "The original file is unchanged, and no other file was left beside it. "
     "Your edits are still in the editor.";
+const char kNothingWritten[] =
+    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
 
 // What a file looks like, as the end of "This file looks like ...".
 const char* formatName(StateFormat format)
@@ -42,13 +48,18 @@ const char* formatName(StateFormat format)
     return "not a save state the editor knows";
 }
 
-// "This file looks like ...", or that it is none of them.
-void describeFile(StateFormat format, char* out, std::size_t room)
+// "This file looks like ...", or that it is none of them; nothing for a
+// file too large to be a state, whatever its first bytes.
+void describeFile(StateFormat format, FormatError reason, char* out, std::size_t room)
 {
-    if (format == StateFormat::Unknown)
-        buildText(out, room, {"This file is ", formatName(format), "."});
+    if (reason == FormatError::TooLarge)
+        buildText(out, room, {""});
+    else if (format == StateFormat::Nestopia && reason == FormatError::FixedLayout)
+        buildText(out, room, {"This file looks like a state of the original Nestopia. "});
+    else if (format == StateFormat::Unknown)
+        buildText(out, room, {"This file is ", formatName(format), ". "});
     else
-        buildText(out, room, {"This file looks like ", formatName(format), "."});
+        buildText(out, room, {"This file looks like ", formatName(format), ". "});
 }
 
 // A fixed entry's name as the menu gives it.
@@ -80,13 +91,16 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     switch (reason) {
     case FormatError::None: break;
     case FormatError::NotRecognised:
-        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state.";
+        // Nesticle's states alone begin with no bytes of their own.
+        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. "
+              "A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
         break;
     case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
     case FormatError::FixedLayout:
         if (const char* entry = fixedEntryFor(format)) {
             buildText(out, room,
-                      {"It has the older layout that File > Open > \"", entry, "\" reads: open it there."});
+                      {"It has the older layout that File > Open > \"", entry, "\" reads: open it there.",
+                       format == StateFormat::Nestopia ? " If it is a Nestopia UE state instead, it is damaged." : ""});
             return;
         }
         why = "It has one of the older layouts: open it with its emulator's entry in File > Open.";
@@ -119,7 +133,9 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     case FormatError::UnknownCoreState:
         why = "The core state inside it is of no emulator core the editor reads.";
         break;
-    case FormatError::TooLarge: why = "It is far larger than any save state of this console."; break;
+    case FormatError::TooLarge:
+        why = "This file is far too large to be a state: no save state of this console comes near 64 MB.";
+        break;
     }
     buildText(out, room, {why});
 }
@@ -139,13 +155,9 @@ void showNewerOpenFailure(HWND dialog, const char* path, const NewerResult& resu
     if (result.step == NewerStep::Refused) {
         char looks[128];
         char why[256];
-        describeFile(result.format, looks, sizeof looks);
+        describeFile(result.format, result.reason, looks, sizeof looks);
         describeReason(result.reason, result.format, why, sizeof why);
-        // The original Nestopia's states begin as Nestopia UE's do.
-        const char* nestopia = result.format == StateFormat::Nestopia
-                                   ? " If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."
-                                   : "";
-        buildText(text, sizeof text, {path, "\n\n", looks, " ", why, nestopia, "\n\n", kNothingLoaded});
+        buildText(text, sizeof text, {path, "\n\n", looks, why, "\n\n", kNothingLoaded});
     } else {
         buildText(text, sizeof text,
                   {path,
@@ -156,23 +168,50 @@ void showNewerOpenFailure(HWND dialog, const char* path, const NewerResult& resu
     showError(dialog, text);
 }
 
+// The system's reason for a failed file step, or `otherwise` when it gave
+// none the editor knows.
+const char* causeText(FileCause cause, const char* otherwise)
+{
+    switch (cause) {
+    case FileCause::AccessDenied: return "access was denied (the folder may be read-only, or another program may be holding the file).";
+    case FileCause::DiskFull: return "the disk is full.";
+    case FileCause::NameTooLong: return "the name would be longer than the system allows.";
+    case FileCause::InUse: return "another program is holding the file open.";
+    case FileCause::Missing: return "the file or its folder is no longer there.";
+    case FileCause::Unknown: break;
+    }
+    return otherwise;
+}
+
 // A save of a newer format that did not happen: which step failed.
 void showNewerSaveFailure(HWND dialog, const char* path, const NewerResult& result)
 {
     char step[512] = "";
     char looks[128];
     char why[256];
-    describeFile(result.format, looks, sizeof looks);
+    describeFile(result.format, result.reason, looks, sizeof looks);
     describeReason(result.reason, result.format, why, sizeof why);
+    const char* outcome = kOriginalKept;
     switch (result.step) {
-    case NewerStep::Ok: return;
+    case NewerStep::Ok:
+    case NewerStep::ChangedSinceOpen: return;
     case NewerStep::CannotRead:
+        if (result.cause == FileCause::Missing) {
+            buildText(step, sizeof step,
+                      {"The file is no longer there: it was moved, renamed or deleted after it was opened."});
+            outcome = kNothingWritten;
+        } else {
+            buildText(step, sizeof step,
+                      {"The file could not be read again before saving: it may be a folder now, or locked by "
+                       "another program."});
+        }
+        break;
+    case NewerStep::ReadOnly:
         buildText(step, sizeof step,
-                  {"The file could not be read again before saving: it may have been moved, deleted, "
-                   "or locked by another program."});
+                  {"The file is read-only. Clear its read-only attribute and save again."});
         break;
     case NewerStep::Refused:
-        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", looks, " ", why});
+        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", looks, why});
         break;
     case NewerStep::BuildFailed:
         buildText(step, sizeof step, {"The new file could not be built. ", why});
@@ -184,47 +223,43 @@ void showNewerSaveFailure(HWND dialog, const char* path, const NewerResult& resu
         break;
     case NewerStep::CreateTemp:
         buildText(step, sizeof step,
-                  {"The new file could not be created beside the old one: the folder may be "
-                   "read-only or full."});
+                  {"The new file could not be created beside the old one: ",
+                   causeText(result.cause, "the folder may be read-only or full.")});
         break;
     case NewerStep::WriteTemp:
         buildText(step, sizeof step,
-                  {"The new file beside the old one could not be written completely: the disk may be full."});
+                  {"The new file beside the old one could not be written completely: ",
+                   causeText(result.cause, "the disk may be full.")});
         break;
     case NewerStep::Replace:
         buildText(step, sizeof step,
-                  {"The new file could not take the place of the old one: another program may be "
-                   "holding the file open."});
+                  {"The new file could not take the place of the old one: ",
+                   causeText(result.cause, "another program may be holding the file open.")});
         break;
     }
     char text[kMessageChars];
-    buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", kOriginalKept});
+    buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", outcome});
     showError(dialog, text);
 }
 
 }  // namespace
 
-bool refuseForeignFormat(HWND dialog, const char* path, int kind)
+bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
 {
-    StateFormat format = foreignFormatFor(path, kind);
-    if (format == StateFormat::Unknown)
+    ForeignFormat foreign = foreignFormatFor(path, kind);
+    if (foreign.format == StateFormat::Unknown)
         return false;
-    // The original Nestopia's states begin as Nestopia UE's do.
-    const char* looks =
-        format == StateFormat::Nestopia ? "a Nestopia or Nestopia UE save state" : formatName(format);
-    char use[160];
-    if (format == StateFormat::Nestopia)
-        buildText(use, sizeof use,
-                  {"Open it with File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"",
-                   kNewerEntry, "\"."});
-    else
-        buildText(use, sizeof use,
-                  {"Open it with File > Open > \"", fixedEntryFor(format) ? fixedEntryFor(format) : kNewerEntry,
-                   "\"."});
+    const char* looks = formatName(foreign.format);
+    const char* entry = fixedEntryFor(foreign.format) ? fixedEntryFor(foreign.format) : kNewerEntry;
+    if (foreign.format == StateFormat::Nestopia && !foreign.nestopiaUe)
+        looks = "a state of the original Nestopia";
+    else if (foreign.format == StateFormat::Nestopia)
+        entry = kNewerEntry;
     char text[kMessageChars];
     buildText(text, sizeof text,
-              {path, "\n\nThis file looks like ", looks, ", not a state of ", emulatorName(kind), ". ", use, "\n\n",
-               kNothingLoaded});
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", "This file looks like ", looks,
+               ", not a state of ", emulatorName(kind), ". Open it with File > Open > \"", entry, "\".\n\n",
+               saving ? kNothingWritten : kNothingLoaded});
     showError(dialog, text);
     return true;
 }
@@ -235,20 +270,27 @@ void openNewerStateFile(HWND dialog)
     if (!chooseStateFile(dialog, kNewerFilter, path))
         return;
 
-    NewerResult result = loadNewerState(path);
+    FileSnapshot opened;
+    NewerResult result = loadNewerState(path, &opened);
     if (result.step != NewerStep::Ok) {
         showNewerOpenFailure(dialog, path, result);
         return;
     }
     editorContext.kind = kKindNewer;
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
+    std::swap(openedFile, opened);
     editorContext.currentMember = 0;
     showMember(dialog);
 }
 
 bool saveNewerStateFile(HWND dialog)
 {
-    NewerResult result = saveNewerState(editorContext.filePath);
+    NewerResult result = saveNewerState(editorContext.filePath, &openedFile, IfChanged::Stop);
+    if (result.step == NewerStep::ChangedSinceOpen) {
+        if (!confirmOverwriteChanged(dialog, editorContext.filePath))
+            return false;
+        result = saveNewerState(editorContext.filePath, &openedFile, IfChanged::Overwrite);
+    }
     if (result.step != NewerStep::Ok) {
         showNewerSaveFailure(dialog, editorContext.filePath, result);
         return false;

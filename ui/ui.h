@@ -34,8 +34,16 @@ void saveStateFile(HWND dialog);
 void openNewerStateFile(HWND dialog);
 bool saveNewerStateFile(HWND dialog);
 // For a fixed entry of `kind`: when the file's first bytes name another
-// format, says so and which entry reads it, and gives true.
-bool refuseForeignFormat(HWND dialog, const char* path, int kind);
+// format, says so and which entry reads it, and gives true; `saving` says
+// that it was found at Save, so nothing was written.
+bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving = false);
+
+// The loaded file as it was opened or last saved.
+extern FileSnapshot openedFile;
+
+// Asks whether to save over a file that changed since it was opened; No,
+// the default, keeps the file and the edits.
+bool confirmOverwriteChanged(HWND dialog, const char* path);
 
 // Editing dialogs, run modally over the main dialog.
 INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
