@@ -16,7 +16,7 @@ std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& 
     Bytes out;
     FormatError e = unit.rebuild(spanOf(file), found, memory, out);
     if (e != FormatError::None)
-        return std::string("the writer refused an accepted file with ") + what + ": " + formatErrorName(e);
+        return std::string("rebuild refused an accepted file with ") + what + ": " + formatErrorName(e);
     if (detectStateFormat(spanOf(out)) != format)
         return std::string("the new file with ") + what + " is of another format";
     Bytes exact(out);  // exactly the new file's size, for the sanitizer

@@ -5,9 +5,10 @@
 // Input: byte 0 seeds the edits of the memories; the rest is the file. The
 // file's first bytes pick the unit (detectStateFormat, unitFor), so every
 // unit there is, is reached the same way. A unit must never crash or read
-// outside the file; a file it accepts must be written back by its writer,
-// with the memories unchanged and with them edited, into a file of the
-// same format that reads back to exactly those memories and the same rest.
+// outside the file, and must find the same twice in a row; a file it
+// locates must be rebuilt, with the memories unchanged and with them
+// edited, into a file of the same format that locates to exactly those
+// memories and the same rest.
 #ifndef QUILLFEN_FORMAT_FUZZ_CASE_H
 #define QUILLFEN_FORMAT_FUZZ_CASE_H
 
