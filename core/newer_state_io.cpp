@@ -155,3 +155,14 @@ StateFormat foreignFormatFor(const char* path, int kind)
     }
     return format == own ? StateFormat::Unknown : format;
 }
+
+EmulatorKind kindReading(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUltra: return kKindFCEUltra;
+    case StateFormat::SNSS: return kKindNNNesterJ;
+    case StateFormat::Nestopia: return kKindNestopia;
+    case StateFormat::Unknown: return kKindNone;
+    default: return kKindNewer;
+    }
+}

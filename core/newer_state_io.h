@@ -39,4 +39,10 @@ NewerResult saveNewerState(const char* path);
 // kind's bytes, no known bytes at all, or cannot be read.
 StateFormat foreignFormatFor(const char* path, int kind);
 
+// The entry that reads a state whose first bytes name `format`: the fixed
+// layout's kind for FCEUltra's, NNNesterJ's and Nestopia's bytes (the last
+// also begin a Nestopia UE state, which the newer entry reads), kKindNewer
+// for every other known format, kKindNone for none.
+EmulatorKind kindReading(StateFormat format);
+
 #endif

@@ -65,12 +65,8 @@ const char* emulatorName(int kind)
 // The fixed entry that reads a state of an older layout.
 const char* fixedEntryFor(StateFormat format)
 {
-    switch (format) {
-    case StateFormat::FCEUltra: return emulatorName(kKindFCEUltra);
-    case StateFormat::SNSS: return emulatorName(kKindNNNesterJ);
-    case StateFormat::Nestopia: return emulatorName(kKindNestopia);
-    default: return nullptr;
-    }
+    EmulatorKind kind = kindReading(format);
+    return kind >= kKindNesticle && kind <= kKindNestopia ? emulatorName(kind) : nullptr;
 }
 
 // Why a unit refused a file, in one sentence.
