@@ -455,6 +455,15 @@ function openBytes(name, bytes, handle, kind) {
 }
 
 async function openFile(file, handle) {
+  try {
+    await openChosen(file, handle);
+  } finally {
+    // Counts the files taken, for whoever waits on the page.
+    document.body.dataset.opens = String(Number(document.body.dataset.opens || 0) + 1);
+  }
+}
+
+async function openChosen(file, handle) {
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
   if (file.size > (api.most() >>> 0)) {

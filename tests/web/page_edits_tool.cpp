@@ -1,0 +1,63 @@
+// The native core's side of the page tests:
+//
+//   quillfen_page_edits apply KIND IN EDITS OUT   opens IN as the Windows
+//       program does (KIND 1-4, or 5 for the newer formats), applies the
+//       edits of the file EDITS, saves, and writes the saved file to OUT
+//   quillfen_page_edits check KIND FILE EDITS     checks by the layout model
+//       that FILE holds every edited field
+//
+// Exit status 0 when it worked, 1 with the reason on stderr when not.
+#include "newer_state_io.h"
+#include "page_edits.h"
+#include "state_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int fail(const std::string& why)
+{
+    std::fprintf(stderr, "quillfen_page_edits: %s\n", why.c_str());
+    return 1;
+}
+
+bool readEdits(const char* path, std::vector<PageEdit>& edits, std::string& error)
+{
+    Bytes text = readFile(path);
+    return parseEdits(std::string(text.begin(), text.end()), edits, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string command = argc > 1 ? argv[1] : "";
+    if (!((command == "apply" && argc == 6) || (command == "check" && argc == 5)))
+        return fail("usage: apply KIND IN EDITS OUT | check KIND FILE EDITS");
+    int kind = std::atoi(argv[2]);
+    std::vector<PageEdit> edits;
+    std::string error;
+    if (!readEdits(argv[4], edits, error))
+        return fail(error);
+
+    if (command == "check") {
+        std::string problems = checkFields(readFile(argv[3]), kind, expectedFields(edits));
+        return problems.empty() ? 0 : fail(argv[3] + std::string(":\n") + problems);
+    }
+
+    std::string work = std::string(argv[5]) + ".work";
+    if (!writeFile(work, readFile(argv[3])))
+        return fail("cannot write " + work);
+    bool newer = kind == kKindNewer;
+    if (newer ? loadNewerState(work.c_str()).step != NewerStep::Ok : loadState(work, kind) != StateResult::Ok)
+        return fail(std::string("cannot open ") + argv[3]);
+    ShopList shop = openShopList(gameState.shopStock);
+    applyEdits(edits, gameState, shop);
+    if (newer ? saveNewerState(work.c_str()).step != NewerStep::Ok : saveState(work, kind) != StateResult::Ok)
+        return fail(std::string("cannot save ") + argv[3]);
+    if (std::rename(work.c_str(), argv[5]) != 0)
+        return fail(std::string("cannot write ") + argv[5]);
+    return 0;
+}
