@@ -215,7 +215,7 @@ function numberBox(label, field, where, hidden) {
     check(value);
   };
   views.push(show);
-  return el("div", { class: "field" }, labelFor(id, label, hidden), input, note);
+  return el("div", { class: "field" }, labelFor(id, name), input, note);
 }
 
 function checkBox(text, hidden, get, set) {
