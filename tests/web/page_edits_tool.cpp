@@ -5,12 +5,17 @@
 //       edits of the file EDITS, saves, and writes the saved file to OUT
 //   quillfen_page_edits check KIND FILE EDITS     checks by the layout model
 //       that FILE holds every edited field
+//   quillfen_page_edits time IN ROUNDS            opens and saves a copy of
+//       IN (a newer format) ROUNDS times and prints the median nanoseconds
+//       of one open and save, for the figures of tools/bench
 //
 // Exit status 0 when it worked, 1 with the reason on stderr when not.
 #include "newer_state_io.h"
 #include "page_edits.h"
 #include "state_fixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,11 +36,34 @@ bool readEdits(const char* path, std::vector<PageEdit>& edits, std::string& erro
 
 }  // namespace
 
+int timeOpenAndSave(const char* in, int rounds)
+{
+    std::string work = std::string(in) + ".timed";
+    if (!writeFile(work, readFile(in)))
+        return fail("cannot write " + work);
+    std::vector<long long> times;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        bool ok = loadNewerState(work.c_str()).step == NewerStep::Ok &&
+                  saveNewerState(work.c_str()).step == NewerStep::Ok;
+        auto end = std::chrono::steady_clock::now();
+        if (!ok)
+            return fail(std::string("cannot open and save ") + in);
+        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+    }
+    std::remove(work.c_str());
+    std::sort(times.begin(), times.end());
+    std::printf("%lld\n", times[times.size() / 2]);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::string command = argc > 1 ? argv[1] : "";
+    if (command == "time" && argc == 4)
+        return timeOpenAndSave(argv[2], std::max(1, std::atoi(argv[3])));
     if (!((command == "apply" && argc == 6) || (command == "check" && argc == 5)))
-        return fail("usage: apply KIND IN EDITS OUT | check KIND FILE EDITS");
+        return fail("usage: apply KIND IN EDITS OUT | check KIND FILE EDITS | time IN ROUNDS");
     int kind = std::atoi(argv[2]);
     std::vector<PageEdit> edits;
     std::string error;

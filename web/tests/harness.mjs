@@ -10,7 +10,9 @@ import { fileURLToPath } from "node:url";
 
 export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const dist = join(root, "dist", "web");
-const tool = join(root, "build", "native", "tests", "web", "quillfen_page_edits");
+// The native build whose tools the tests use (tools/bench gives its own).
+export const nativeBuild = process.env.QUILLFEN_NATIVE_BUILD || join(root, "build", "native");
+export const tool = join(nativeBuild, "tests", "web", "quillfen_page_edits");
 
 export const KIND = { nesticle: 1, nnnesterj: 2, fceultra: 3, nestopia: 4, newer: 5 };
 
@@ -183,7 +185,7 @@ export function checkByModel(dir, kind, bytes, edits) {
 }
 
 export function samples(dir) {
-  execFileSync(join(root, "build", "native", "samples", "quillfen_samples"), [dir], { stdio: "ignore" });
+  execFileSync(join(nativeBuild, "samples", "quillfen_samples"), [dir], { stdio: "ignore" });
   return [
     ["nesticle.sta", KIND.nesticle], ["nnnesterj.ss0", KIND.nnnesterj], ["fceultra.fc0", KIND.fceultra],
     ["nestopia.ns1", KIND.nestopia], ["fceux.fc1", KIND.newer], ["nestopia-ue.nst", KIND.newer],
