@@ -1,7 +1,7 @@
 // The page's way into the core: a C interface that the page's script calls.
 // The page hands over the bytes of a file and reads back the bytes of the
-// saved file; the core reads and writes them as files of a memory-only file
-// system, the same calls the Windows program makes on its files.
+// saved file; the core works on them in memory, through the same calls that
+// the Windows program's file entry points wrap.
 //
 // Edits follow what the Windows program stores when a dialog closes with
 // OK: an edit of the Act 3 merchant stores the whole dialog (the in-stock
@@ -12,7 +12,6 @@
 #include "newer_state_io.h"
 #include "vocab.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,9 +23,6 @@
 #endif
 
 namespace {
-
-// Where the core finds the file while it works on it.
-const char kWorkPath[] = "/state";
 
 // What became of an open or a save, as the page tells it.
 enum Outcome : int {
@@ -57,40 +53,14 @@ enum Field : int {
     kFieldCount,
 };
 
-// No state of the console comes near this size.
-constexpr std::size_t kMostFileBytes = 64u * 1024 * 1024;
-
-std::vector<std::uint8_t> input;
-std::vector<std::uint8_t> output;
+Bytes input;
+Bytes output;
 int openKind = kKindNone;
 StateFormat lastFormat = StateFormat::Unknown;
 FormatError lastReason = FormatError::None;
+bool lastNestopiaUe = false;
 ShopList shopWorking;
 char heroText[kHeroNameCodes + 1];
-
-bool writeWorkFile(std::size_t size)
-{
-    std::FILE* file = std::fopen(kWorkPath, "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(input.data(), 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-bool readWorkFile()
-{
-    output.clear();
-    std::FILE* file = std::fopen(kWorkPath, "rb");
-    if (!file)
-        return false;
-    std::uint8_t chunk[64 * 1024];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        output.insert(output.end(), chunk, chunk + got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 int outcomeOf(StateResult result)
 {
@@ -112,6 +82,42 @@ int outcomeOf(const NewerResult& result)
     case NewerStep::CheckFailed: return kCheckFailed;
     default: return kCannotRead;
     }
+}
+
+// Fills gameState from a file of `kind`; on failure it is as it was.
+int openBytes(ByteSpan file, int kind)
+{
+    GameState loaded = gameState;
+    if (kind == kKindNewer) {
+        static Located found;
+        int outcome = outcomeOf(locateNewerState(file, found));
+        if (outcome != kOk)
+            return outcome;
+        decodeGameMemory(found.memory, loaded);
+    } else {
+        ForeignFormat foreign = foreignFormatIn(file, kind);
+        if (foreign.format != StateFormat::Unknown) {
+            lastFormat = foreign.format;
+            lastNestopiaUe = foreign.nestopiaUe;
+            return kForeign;
+        }
+        int outcome = outcomeOf(decodeFixedState(file, kind, loaded));
+        if (outcome != kOk)
+            return outcome;
+    }
+    gameState = loaded;
+    return kOk;
+}
+
+// The new file for gameState, built on `file` (the file as it is now).
+int saveBytes(ByteSpan file, int kind, Bytes& out)
+{
+    if (kind != kKindNewer)
+        return outcomeOf(rebuildFixedState(file, kind, gameState, out));
+    static Located found;
+    static Located check;
+    int outcome = outcomeOf(locateNewerState(file, found));
+    return outcome == kOk ? outcomeOf(buildNewerState(file, found, gameState, out, check)) : outcome;
 }
 
 PartyMember* member(int index)
@@ -161,13 +167,13 @@ void storeHero(const char* name, int sex)
 // or qf_save. Null when the size is beyond any state.
 QF_EXPORT std::uint8_t* qf_input(std::size_t size)
 {
-    if (size > kMostFileBytes)
+    if (size > kMaxStateBytes)
         return nullptr;
     input.resize(size);
     return input.data();
 }
 
-QF_EXPORT std::size_t qf_most_file_bytes() { return kMostFileBytes; }
+QF_EXPORT std::size_t qf_most_file_bytes() { return kMaxStateBytes; }
 
 // Opens the `size` bytes of the input as a state of `kind` (1-4, the older
 // emulators), or of a newer format told by its bytes (5). On any failure
@@ -176,23 +182,10 @@ QF_EXPORT int qf_open(int kind, std::size_t size)
 {
     lastFormat = StateFormat::Unknown;
     lastReason = FormatError::None;
-    if (size > input.size())
+    lastNestopiaUe = false;
+    if (size > input.size() || !((kind >= kKindNesticle && kind <= kKindNestopia) || kind == kKindNewer))
         return kCannotRead;
-    if (size > kMostFileBytes)
-        return kTooLarge;
-    if (!writeWorkFile(size))
-        return kCannotRead;
-    int outcome;
-    if (kind == kKindNewer) {
-        outcome = outcomeOf(loadNewerState(kWorkPath));
-    } else if (kind >= kKindNesticle && kind <= kKindNestopia) {
-        lastFormat = foreignFormatFor(kWorkPath, kind);
-        if (lastFormat != StateFormat::Unknown)
-            return kForeign;
-        outcome = outcomeOf(loadState(kWorkPath, kind));
-    } else {
-        return kCannotRead;
-    }
+    int outcome = openBytes({input.data(), size}, kind);
     if (outcome == kOk) {
         openKind = kind;
         shopWorking = openShopList(gameState.shopStock);
@@ -200,20 +193,26 @@ QF_EXPORT int qf_open(int kind, std::size_t size)
     return outcome;
 }
 
-// Writes the edited state into the `size` bytes of the input (the file as it
-// is now) as the Windows program writes it into the file; the new file is
-// then at qf_output.
+// Builds the file the Windows program writes for the edited state over the
+// `size` bytes of the input (the file as it is now); the new file is then
+// at qf_output. A file that now looks like another emulator's is refused
+// as at open.
 QF_EXPORT int qf_save(std::size_t size)
 {
     lastReason = FormatError::None;
     output.clear();
-    if (openKind == kKindNone || size > input.size() || !writeWorkFile(size))
+    if (openKind == kKindNone || size > input.size())
         return kCannotRead;
-    int outcome = openKind == kKindNewer ? outcomeOf(saveNewerState(kWorkPath))
-                                         : outcomeOf(saveState(kWorkPath, openKind));
-    if (outcome == kOk && !readWorkFile())
-        return kCannotRead;
-    return outcome;
+    ByteSpan file = {input.data(), size};
+    if (openKind != kKindNewer) {
+        ForeignFormat foreign = foreignFormatIn(file, openKind);
+        if (foreign.format != StateFormat::Unknown) {
+            lastFormat = foreign.format;
+            lastNestopiaUe = foreign.nestopiaUe;
+            return kForeign;
+        }
+    }
+    return saveBytes(file, openKind, output);
 }
 
 QF_EXPORT const std::uint8_t* qf_output() { return output.data(); }
@@ -226,6 +225,11 @@ QF_EXPORT int qf_reason() { return static_cast<int>(lastReason); }
 // For a fixed entry's file of format `format`: the emulator kind whose
 // entry reads it, or the newer formats' kind.
 QF_EXPORT int qf_kind_for(int format) { return kindReading(static_cast<StateFormat>(format)); }
+
+// After a file refused as another emulator's: the entry that reads it, and
+// whether it is a Nestopia UE tree (for the Nestopia format).
+QF_EXPORT int qf_foreign_entry() { return entryReading({lastFormat, lastNestopiaUe}); }
+QF_EXPORT int qf_foreign_nestopia_ue() { return lastNestopiaUe; }
 
 QF_EXPORT std::uint32_t qf_get(int field, int a, int b)
 {

@@ -43,9 +43,11 @@ const REASONS = [
   "One of its compressed chunks is larger than the chunk size the file gives.",
   "It holds no state of the emulator's core.",
   "The core state inside it is of no emulator core the editor reads.",
-  "It is far larger than any save state of this console.",
+  "This file is far too large to be a state: no save state of this console comes near 64 MB.",
 ];
+const REASON_NOT_RECOGNISED = 1;
 const REASON_FIXED_LAYOUT = 3;
+const REASON_TOO_LARGE = 18;
 const NOTHING_LOADED = "Nothing was loaded.";
 
 let core = null;
@@ -71,6 +73,8 @@ function bindCore(module) {
     format: fn("qf_format", "number", []),
     reason: fn("qf_reason", "number", []),
     kindFor: fn("qf_kind_for", "number", ["number"]),
+    foreignEntry: fn("qf_foreign_entry", "number", []),
+    foreignNestopiaUe: fn("qf_foreign_nestopia_ue", "number", []),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
@@ -114,24 +118,29 @@ function describeFailure(outcome, kind, name) {
   const reason = api.reason();
   switch (outcome) {
     case OUTCOME.foreign: {
-      const looks = format === FORMAT_NESTOPIA ? "a Nestopia or Nestopia UE save state" : FORMAT_NAMES[format];
-      const entry = api.kindFor(format);
-      const use = format === FORMAT_NESTOPIA
-        ? `Choose "Nestopia" as the emulator, or for Nestopia UE "${NEWER_ENTRY}", and open it again.`
-        : `Choose "${EMULATORS[entry] || NEWER_ENTRY}" as the emulator and open it again.`;
-      return `${name}\nThis file looks like ${looks}, not a state of ${EMULATORS[kind]}. ${use}`;
+      const looks = format === FORMAT_NESTOPIA && !api.foreignNestopiaUe()
+        ? "a state of the original Nestopia" : FORMAT_NAMES[format];
+      const entry = EMULATORS[api.foreignEntry()] || NEWER_ENTRY;
+      return `${name}\nThis file looks like ${looks}, not a state of ${EMULATORS[kind]}. ` +
+        `Choose "${entry}" as the emulator and open it again.`;
     }
     case OUTCOME.refused: case OUTCOME.buildFailed: case OUTCOME.tooLarge: {
       let why = REASONS[reason] || "";
+      let looks = looksLike(format);
       if (reason === REASON_FIXED_LAYOUT) {
         const entry = EMULATORS[api.kindFor(format)];
-        why = entry ? `It has the older layout of ${entry}: choose "${entry}" as the emulator and open it again.`
+        why = entry ? `It has the older layout that "${entry}" reads: choose "${entry}" as the emulator and open it again.`
           : "It has one of the older layouts: choose its emulator and open it again.";
+        if (format === FORMAT_NESTOPIA) {
+          looks = "This file looks like a state of the original Nestopia.";
+          why += " If it is a Nestopia UE state instead, it is damaged.";
+        }
       }
-      const nestopia = format === FORMAT_NESTOPIA
-        ? ` If it is a state of the original Nestopia, choose "Nestopia" as the emulator and open it again.` : "";
-      const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built." : looksLike(format);
-      return `${name}\n${lead} ${why}${nestopia}`;
+      if (reason === REASON_NOT_RECOGNISED)
+        why += ` A Nesticle state has no such bytes: if it is one, choose "Nesticle" as the emulator and open it again.`;
+      if (reason === REASON_TOO_LARGE) looks = "";
+      const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built. " : looks ? `${looks} ` : "";
+      return `${name}\n${lead}${why}`;
     }
     case OUTCOME.tooShort:
       return `${name}\nThis file is too short to be a save state of the chosen emulator.`;
@@ -436,7 +445,7 @@ function setLoaded(on) {
 
 function openBytes(name, bytes, handle, kind) {
   if (bytes.length > (api.most() >>> 0) || !putInput(bytes)) {
-    say(`${name}\nThis file is far larger than any save state of this console. ${NOTHING_LOADED}`, "error");
+    say(`${name}\n${REASONS[REASON_TOO_LARGE]} ${NOTHING_LOADED}`, "error");
     return false;
   }
   const outcome = api.open(kind, bytes.length);
@@ -467,7 +476,7 @@ async function openChosen(file, handle) {
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
   if (file.size > (api.most() >>> 0)) {
-    say(`${file.name}\nThis file is far larger than any save state of this console. ${NOTHING_LOADED}`, "error");
+    say(`${file.name}\n${REASONS[REASON_TOO_LARGE]} ${NOTHING_LOADED}`, "error");
     return;
   }
   let bytes;
@@ -559,7 +568,7 @@ async function save() {
     }
   }
   if (!putInput(base)) {
-    say(`${name}\nThe file was not saved: it is far larger than any save state of this console.`, "error");
+    say(`${name}\nThe file was not saved. ${REASONS[REASON_TOO_LARGE]}`, "error");
     return;
   }
   const outcome = api.save(base.length);

@@ -7,6 +7,7 @@
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
+#include "sample_files.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,22 +76,20 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        ConsoleMemory ma, mb;
-        Bytes ra, rb;
-        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
-        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
-        EXPECT_TRUE(ma == one);
-        EXPECT_TRUE(mb == two);
-        EXPECT_EQ(ra, rb);
+        Located a, b;
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.a), a), FormatError::None);
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.b), b), FormatError::None);
+        EXPECT_TRUE(a.memory == one);
+        EXPECT_TRUE(b.memory == two);
+        EXPECT_EQ(a.rest, b.rest);
     }
     // But a change anywhere else is seen.
     Bytes file = makeFceuxState(one, false);
-    ConsoleMemory m;
-    Bytes before, after;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &before), FormatError::None);
+    Located before, after;
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), before), FormatError::None);
     file[file.size() - 1] ^= 1;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &after), FormatError::None);
-    EXPECT_NE(before, after);
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), after), FormatError::None);
+    EXPECT_NE(before.rest, after.rest);
 }
 
 TEST(NewerFormats, DetectionByFirstBytes)
@@ -143,6 +143,10 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          StateFormat::RetroArchRzip},
         {"FCEUX through Nesticle", kKindNesticle, makeFceuxState(memory, false), StateFormat::FCEUX},
         {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
+         StateFormat::Nestopia},
+        {"Nestopia zlib tree through Nestopia", kKindNestopia, makeNestopiaState(memory, true, false),
+         StateFormat::Nestopia},
+        {"NST with no tree through Nestopia", kKindNestopia, {'N', 'S', 'T', 0x1A, 0, 0, 0, 0, 9},
          StateFormat::Unknown},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
@@ -151,16 +155,74 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
     for (const Case& c : cases) {
         ScratchPath path("foreign.state");
         ASSERT_TRUE(writeFile(path.str(), c.file));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind), c.foreign) << c.name;
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind).format, c.foreign) << c.name;
     }
     // Each fixed kind's own files open as before.
     for (int kind : kAllKinds) {
         ScratchPath path("own.state");
         ASSERT_TRUE(writeFile(path.str(), makeSampleStateBytes(kind)));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind), StateFormat::Unknown) << kindName(kind);
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind).format, StateFormat::Unknown) << kindName(kind);
     }
     ScratchPath missing("missing.state");
-    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra), StateFormat::Unknown);
+    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra).format, StateFormat::Unknown);
+}
+
+// Every entry of File > Open against every sample state: a fixed entry
+// opens its own kind's file and one with no mark (Nesticle's) and names
+// every other format, the original Nestopia's apart from Nestopia UE's by
+// the tree; the newer entry reads today's formats and refuses every older
+// one as the fixed layout its entry reads, or as no known format.
+TEST(NewerFormats, EveryEntryAgainstEverySample)
+{
+    using F = StateFormat;
+    struct Row {
+        const char* sample;
+        // What foreignFormatFor gives through Nesticle, NNNesterJ, FCEUltra
+        // and Nestopia (Unknown: the entry opens it).
+        F through[4];
+        bool nestopiaUe;  // for F::Nestopia above
+        // loadNewerState.
+        NewerStep step;
+        F format;
+        FormatError reason;
+    };
+    const F none = F::Unknown;
+    const Row rows[] = {
+        {"nesticle.sta", {none, none, none, none}, false, NewerStep::Refused, F::Unknown,
+         FormatError::NotRecognised},
+        {"nnnesterj.ss0", {F::SNSS, none, F::SNSS, F::SNSS}, false, NewerStep::Refused, F::SNSS,
+         FormatError::FixedLayout},
+        {"fceultra.fc0", {F::FCEUltra, F::FCEUltra, none, F::FCEUltra}, false, NewerStep::Refused, F::FCEUltra,
+         FormatError::FixedLayout},
+        {"nestopia.ns1", {F::Nestopia, F::Nestopia, F::Nestopia, none}, false, NewerStep::Refused, F::Nestopia,
+         FormatError::FixedLayout},
+        {"fceux.fc1", {F::FCEUX, F::FCEUX, F::FCEUX, F::FCEUX}, false, NewerStep::Ok, F::FCEUX, FormatError::None},
+        {"nestopia-ue.nst", {F::Nestopia, F::Nestopia, F::Nestopia, F::Nestopia}, true, NewerStep::Ok, F::Nestopia,
+         FormatError::None},
+        {"mesen.mss", {F::Mesen2, F::Mesen2, F::Mesen2, F::Mesen2}, false, NewerStep::Ok, F::Mesen2,
+         FormatError::None},
+        {"retroarch.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
+         NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+    };
+    ASSERT_EQ(sampleFiles().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const SampleFile& sample = sampleFiles()[i];
+        ASSERT_STREQ(sample.name, row.sample);
+        ScratchPath path(row.sample);
+        ASSERT_TRUE(writeFile(path.str(), sample.make()));
+        for (int kind : kAllKinds) {
+            const ForeignFormat foreign = foreignFormatFor(path.str().c_str(), kind);
+            EXPECT_EQ(foreign.format, row.through[kind - 1]) << row.sample << " through " << kindName(kind);
+            if (foreign.format == F::Nestopia) {
+                EXPECT_EQ(foreign.nestopiaUe, row.nestopiaUe) << row.sample << " through " << kindName(kind);
+            }
+        }
+        const NewerResult loaded = loadNewerState(path.str().c_str());
+        EXPECT_EQ(loaded.step, row.step) << row.sample;
+        EXPECT_EQ(loaded.format, row.format) << row.sample;
+        EXPECT_EQ(loaded.reason, row.reason) << row.sample;
+    }
 }
 
 namespace {

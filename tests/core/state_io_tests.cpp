@@ -169,8 +169,8 @@ TEST(StateIo, SharedHeroNameAndReturnFlagByte)
     for (const Layout& l : layouts) {
         for (const Edit& e : edits) {
             SCOPED_TRACE(std::string(kindName(l.kind)) + ", " + e.what);
-            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).hero + 8), l.sharedAt);
-            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).returnFlags), l.sharedAt);
+            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).at(StateBlock::Hero) + 8), l.sharedAt);
+            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).at(StateBlock::ReturnFlags)), l.sharedAt);
             Bytes before = makeSampleStateBytes(l.kind);
             before[l.sharedAt] = 0x25;
             ASSERT_TRUE(writeFile(path.str(), before));
@@ -306,6 +306,11 @@ TEST(StateIo, FileShorterThanTheLayoutIsRefusedAndLeftAsItIs)
             EXPECT_EQ(model::firstDifference(gameState, before), "");
             EXPECT_EQ(saveState(path.str(), kind), StateResult::TooShort);
             EXPECT_EQ(model::firstByteDifference(readFile(path.str()), content), "");
+            // The same on bytes in memory.
+            EXPECT_EQ(decodeFixedState(spanOf(content), kind, gameState), StateResult::TooShort);
+            EXPECT_EQ(model::firstDifference(gameState, before), "");
+            Bytes rebuilt;
+            EXPECT_EQ(rebuildFixedState(spanOf(content), kind, gameState, rebuilt), StateResult::TooShort);
         }
         SCOPED_TRACE(std::string(kindName(kind)) + ", exactly the layout's length");
         Bytes exact = makeStateBytes(kind, 47);

@@ -86,10 +86,9 @@ protected:
     // What the editor reads in `file`: the memories the emulator must show.
     static ConsoleMemory memoriesIn(const Bytes& file)
     {
-        static ConsoleMemory memory;
-        const FormatUnit* unit = unitFor(detectStateFormat(spanOf(file)));
-        EXPECT_TRUE(unit && unit->read(spanOf(file), memory, nullptr) == FormatError::None);
-        return memory;
+        static Located found;
+        EXPECT_EQ(locateNewerState(spanOf(file), found).step, NewerStep::Ok);
+        return found.memory;
     }
 
     // Page and native core agree and the model finds every edit.

@@ -1,6 +1,6 @@
 #include "page_edits.h"
 
-#include "formats/format.h"
+#include "newer_state_io.h"
 #include "state_model.h"
 
 #include <cstring>
@@ -175,12 +175,10 @@ std::vector<FieldExpectation> expectedFields(const std::vector<PageEdit>& edits)
 
 std::string checkFields(const std::vector<std::uint8_t>& file, int kind, const std::vector<FieldExpectation>& expected)
 {
-    static ConsoleMemory memory;
-    if (kind == kKindNewer) {
-        const FormatUnit* unit = unitFor(detectStateFormat({file.data(), file.size()}));
-        if (!unit || unit->read({file.data(), file.size()}, memory, nullptr) != FormatError::None)
-            return "the file does not read as a newer format";
-    }
+    static Located found;
+    if (kind == kKindNewer && locateNewerState({file.data(), file.size()}, found).step != NewerStep::Ok)
+        return "the file does not read as a newer format";
+    const ConsoleMemory& memory = found.memory;
     std::ostringstream problems;
     for (const FieldExpectation& e : expected) {
         // Of two blocks sharing a byte, the one written last wins: the hero

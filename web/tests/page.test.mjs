@@ -61,10 +61,12 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
-    [sample("nestopia.ns1").path, KIND.fceultra, /a Nestopia or Nestopia UE save state, not a state of FCEUltra\. Choose "Nestopia"/],
-    [sample("fceultra.fc0").path, KIND.newer, /older layout of FCEUltra: choose "FCEUltra"/],
+    [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
+    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has the older layout that "Nestopia" reads/],
+    [sample("fceultra.fc0").path, KIND.newer, /older layout that "FCEUltra" reads: choose "FCEUltra"/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
-    [join(dir, "huge.fc1"), KIND.newer, /far larger than any save state/],
+    [huge, KIND.newer, /far too large to be a state/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
