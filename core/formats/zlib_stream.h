@@ -14,8 +14,9 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
 // does not end within `compressed`, TooLarge past `limit`.
 FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used);
 
-// Compresses `data` into one zlib stream at `level` (0-9, or -1 for zlib's
-// default).
+// Compresses `data` into one zlib stream at `level` (zlib's scale: 0-9, or
+// -1 for zlib's default), never larger than zlib's own stream at that level
+// would be.
 FormatError deflateStream(ByteSpan data, int level, Bytes& out);
 
 // One whole gzip member ending exactly at the end of `compressed`; its size

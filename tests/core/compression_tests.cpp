@@ -3,6 +3,7 @@
 // the unit, and every damaged or misfitting input is refused with its
 // reason.
 #include "fixture_bytes.h"
+#include "format_fixtures.h"
 #include "formats/zlib_stream.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,34 @@ TEST(Compression, StreamOfUnknownSizeReportsTheBytesItTook)
     damaged[damaged.size() - 1] ^= 1;  // the Adler-32
     EXPECT_EQ(inflateStream(spanOf(damaged), data.size(), out, &used), FormatError::InflateFailed);
     EXPECT_EQ(inflateStream({nullptr, 0}, data.size(), out, &used), FormatError::InflateFailed);
+}
+
+// The emulators' levels (Mesen 2's bodies 1, FCEUX's and rzip's 6,
+// Nestopia's chunks 9) on payloads of their states: the editor's streams
+// and members no larger than zlib's at the same level, so that a saved
+// file does not grow past what the emulator would write.
+TEST(Compression, NoLargerThanZlibAtTheSameLevel)
+{
+    const ConsoleMemory memory = makeMemory(3);
+    const Bytes fceux = makeFceuxState(memory, false);
+    const struct {
+        const char* name;
+        Bytes data;
+    } payloads[] = {
+        {"FCEUX payload", Bytes(fceux.begin() + 16, fceux.end())},
+        {"RASTATE of Mesen 0.9", wrapRastate(makeMesen09State(memory, false), true)},
+        {"Nestopia state", makeNestopiaState(memory, false, false)},
+        {"WRAM", Bytes(memory.wram, memory.wram + sizeof memory.wram)},
+        {"zeros", Bytes(122880, 0)},
+    };
+    for (const auto& p : payloads) {
+        for (int level : {1, 6, 9}) {
+            SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(level));
+            Bytes stream, member;
+            ASSERT_EQ(deflateStream(spanOf(p.data), level, stream), FormatError::None);
+            EXPECT_LE(stream.size(), zlibStream(p.data, level).size());
+            ASSERT_EQ(deflateGzip(spanOf(p.data), level, kHeader, member), FormatError::None);
+            EXPECT_LE(member.size(), zlibGzip(p.data, level).size());
+        }
+    }
 }
