@@ -39,6 +39,23 @@ inline Bytes zlibStream(const Bytes& data, int level)
     return zlibStream(data.data(), data.size(), level);
 }
 
+// One gzip member of `data` at `level`, as zlib's gzip writer makes it: no
+// flags, mtime 0, the system byte 3 (Unix).
+inline Bytes gzipMember(const Bytes& data, int level)
+{
+    z_stream z = {};
+    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // The streams a save makes anew (FCEUX's payload, Nestopia's RAM and WRM
 // chunks, Mesen 2's body, rzip's chunks) come from zlib as above; while an
 // EditorStreams lives, from the editor's own compression at the same level,

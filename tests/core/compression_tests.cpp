@@ -27,24 +27,9 @@ Bytes payload(std::size_t size = 20000)
     return out;
 }
 
-// A gzip header as Mednafen's writes it: no flags, mtime 0, the OS byte 3.
+// A gzip header as zlib's gzip writer makes it (and so Mednafen's states):
+// no flags, mtime 0, the system byte 3.
 const std::uint8_t kHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
-
-// A gzip member made straight by zlib.
-Bytes zlibGzip(const Bytes& data, int level)
-{
-    z_stream z = {};
-    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 // What zlib makes of a whole gzip member or zlib stream (windowBits 16+ or
 // 0+); false unless it ends exactly at the end of `in`.
@@ -90,7 +75,7 @@ TEST(Compression, GzipMembersRoundTripBothWays)
         EXPECT_EQ(back, data);
 
         Bytes mine;
-        ASSERT_EQ(inflateGzip(spanOf(zlibGzip(data, level)), data.size(), mine), FormatError::None);
+        ASSERT_EQ(inflateGzip(spanOf(gzipMember(data, level)), data.size(), mine), FormatError::None);
         EXPECT_EQ(mine, data);
     }
     // The empty member, both ways.
@@ -103,7 +88,7 @@ TEST(Compression, GzipMembersRoundTripBothWays)
 TEST(Compression, GzipMembersThatDoNotFitAreRefused)
 {
     const Bytes data = payload(5000);
-    const Bytes good = zlibGzip(data, 6);
+    const Bytes good = gzipMember(data, 6);
     const std::size_t trailer = good.size() - 8;
     const std::vector<Damage> cases = {
         {"cut short", FormatError::InflateFailed, [](Bytes& m) { m.pop_back(); }},
@@ -208,7 +193,7 @@ TEST(Compression, NoLargerThanZlibAtTheSameLevel)
             ASSERT_EQ(deflateStream(spanOf(p.data), level, stream), FormatError::None);
             EXPECT_LE(stream.size(), zlibStream(p.data, level).size());
             ASSERT_EQ(deflateGzip(spanOf(p.data), level, kHeader, member), FormatError::None);
-            EXPECT_LE(member.size(), zlibGzip(p.data, level).size());
+            EXPECT_LE(member.size(), gzipMember(p.data, level).size());
         }
     }
 }
