@@ -27,30 +27,24 @@ int libdeflateLevel(int zlibLevel)
     return kLibdeflateLevel[std::min(zlibLevel, 9)];
 }
 
-// The whole-buffer calls, each with its own compressor or decompressor.
-class Decompressor {
-public:
-    Decompressor() : d_(libdeflate_alloc_decompressor()) {}
-    ~Decompressor() { libdeflate_free_decompressor(d_); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-    libdeflate_decompressor* get() const { return d_; }
+// One decompressor, and one compressor for each level, made at their first
+// use and kept for the program's life: making a compressor and its tables
+// anew costs an eighth of compressing a whole FCEUX state. The core is used
+// from one thread.
+libdeflate_decompressor* decompressor()
+{
+    static libdeflate_decompressor* kept = libdeflate_alloc_decompressor();
+    return kept;
+}
 
-private:
-    libdeflate_decompressor* d_;
-};
-
-class Compressor {
-public:
-    explicit Compressor(int zlibLevel) : c_(libdeflate_alloc_compressor(libdeflateLevel(zlibLevel))) {}
-    ~Compressor() { libdeflate_free_compressor(c_); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-    libdeflate_compressor* get() const { return c_; }
-
-private:
-    libdeflate_compressor* c_;
-};
+libdeflate_compressor* compressor(int zlibLevel)
+{
+    static libdeflate_compressor* kept[13];
+    const int level = libdeflateLevel(zlibLevel);
+    if (!kept[level])
+        kept[level] = libdeflate_alloc_compressor(level);
+    return kept[level];
+}
 
 // libdeflate is never handed a null pointer, even for no bytes.
 std::uint8_t* room(Bytes& out)
@@ -79,8 +73,8 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
         *used = 0;
     if (compressed.size == 0)
         return FormatError::InflateFailed;
-    Decompressor d;
-    if (!d.get())
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
         return FormatError::InflateFailed;
     // The result's size is not known: a guess from the input, doubled
     // while the stream does not fit, up to the limit.
@@ -89,7 +83,7 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
         out.resize(size);
         std::size_t in = 0, made = 0;
         libdeflate_result result = libdeflate_zlib_decompress_ex(
-            d.get(), compressed.data, compressed.size, room(out), out.size(), &in, &made);
+            d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
         if (result == LIBDEFLATE_SUCCESS) {
             out.resize(made);
             if (used)
@@ -113,14 +107,14 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
     out.clear();
     if (compressed.size == 0)
         return FormatError::InflateFailed;
-    Decompressor d;
-    if (!d.get())
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
         return FormatError::InflateFailed;
     out.resize(expectedSize);
     std::size_t in = 0, made = 0;
     // A stream that makes more than expected does not fit: no success.
     libdeflate_result result = libdeflate_zlib_decompress_ex(
-        d.get(), compressed.data, compressed.size, room(out), out.size(), &in, &made);
+        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
     if (result != LIBDEFLATE_SUCCESS || made != expectedSize || in != compressed.size) {
         out.clear();
         return FormatError::InflateFailed;
@@ -131,11 +125,11 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
 FormatError deflateStream(ByteSpan data, int level, Bytes& out)
 {
     out.clear();
-    Compressor c(level);
-    if (!c.get())
+    libdeflate_compressor* c = compressor(level);
+    if (!c)
         return FormatError::DeflateFailed;
-    out.resize(libdeflate_zlib_compress_bound(c.get(), data.size));
-    std::size_t made = libdeflate_zlib_compress(c.get(), data.size ? data.data : room(out), data.size,
+    out.resize(libdeflate_zlib_compress_bound(c, data.size));
+    std::size_t made = libdeflate_zlib_compress(c, data.size ? data.data : room(out), data.size,
                                                 out.data(), out.size());
     if (made == 0) {
         out.clear();
@@ -150,8 +144,8 @@ FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out)
     out.clear();
     if (compressed.size < kGzipHeaderSize + kGzipTrailerSize || !isGzipHeader(compressed.data))
         return FormatError::InflateFailed;
-    Decompressor d;
-    if (!d.get())
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
         return FormatError::InflateFailed;
     // The trailer's size is only believed once the data makes it: a member
     // cut short or damaged at its end says anything there. So a member is
@@ -160,7 +154,7 @@ FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out)
     out.resize(std::min(size, limit));
     std::size_t in = 0, made = 0;
     libdeflate_result result = libdeflate_gzip_decompress_ex(
-        d.get(), compressed.data, compressed.size, room(out), out.size(), &in, &made);
+        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
     if (result == LIBDEFLATE_SUCCESS && made == size && in == compressed.size)
         return FormatError::None;
     out.clear();
@@ -174,11 +168,11 @@ FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, By
     // Only a plain header is written back: the magic, deflate, no flags.
     if (!header || !isGzipHeader(header) || header[3] != 0)
         return FormatError::DeflateFailed;
-    Compressor c(level);
-    if (!c.get())
+    libdeflate_compressor* c = compressor(level);
+    if (!c)
         return FormatError::DeflateFailed;
-    out.resize(libdeflate_gzip_compress_bound(c.get(), data.size));
-    std::size_t made = libdeflate_gzip_compress(c.get(), data.size ? data.data : room(out), data.size,
+    out.resize(libdeflate_gzip_compress_bound(c, data.size));
+    std::size_t made = libdeflate_gzip_compress(c, data.size ? data.data : room(out), data.size,
                                                 out.data(), out.size());
     // libdeflate's own header is of the same plain form and size, with its
     // own time and system bytes: the file's take their place.
