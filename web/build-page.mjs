@@ -53,5 +53,5 @@ writeFileSync(
     page,
 );
 for (const file of ["index.html", "page.css", "icon.svg"]) copyFileSync(join(root, "web", file), join(out, file));
-copyFileSync(join(work, "core.js"), join(out, "core.js"));
-copyFileSync(join(work, "core.wasm"), join(out, "core.wasm"));
+copyFileSync(join(work, "web", "core.js"), join(out, "core.js"));
+copyFileSync(join(work, "web", "core.wasm"), join(out, "core.wasm"));
