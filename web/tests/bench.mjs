@@ -1,7 +1,9 @@
 // The page's figures for tools/bench, one line each:
 //
 //   page-core <page ns> <native ns> <ratio>   open + save of a compressed
-//       FCEUX state in the page's core (in chromium) and in the native core
+//       FCEUX state in the page's core (in chromium) and in the native core,
+//       both on the file's bytes in memory, the fewest nanoseconds of the
+//       rounds (the least disturbed by other work on the machine)
 //   navigation <ms>                           navigation to a usable editor
 //       on the local server (median of fresh pages)
 //   transfer <bytes>                          what the page transfers
@@ -32,18 +34,21 @@ try {
     const outputSize = core.cwrap("qf_output_size", "number", []);
     const file = new Uint8Array(bytes);
     const times = [];
-    for (let i = 0; i < rounds; i++) {
+    // Ten rounds a sample: the page's clock is coarse.
+    for (let i = 0; i < rounds; i += 10) {
       const start = performance.now();
-      core.HEAPU8.set(file, input(file.length));
-      if (open(5, file.length) !== 0) throw new Error("open failed");
-      core.HEAPU8.set(file, input(file.length));
-      if (save(file.length) !== 0) throw new Error("save failed");
-      const at = output() >>> 0;
-      core.HEAPU8.slice(at, at + (outputSize() >>> 0));
-      times.push((performance.now() - start) * 1e6);
+      for (let k = 0; k < 10; k++) {
+        core.HEAPU8.set(file, input(file.length));
+        if (open(5, file.length) !== 0) throw new Error("open failed");
+        core.HEAPU8.set(file, input(file.length));
+        if (save(file.length) !== 0) throw new Error("save failed");
+        const at = output() >>> 0;
+        core.HEAPU8.slice(at, at + (outputSize() >>> 0));
+      }
+      times.push((performance.now() - start) * 1e5);
     }
     times.sort((a, b) => a - b);
-    return times[Math.floor(times.length / 2)];
+    return times[0];
   }, { bytes, rounds });
   console.log(`page-core ${Math.round(pageNs)} ${native} ${(pageNs / native).toFixed(2)}`);
   await page.context().close();

@@ -56,8 +56,9 @@ export function launch() {
 // A page on the editor, ready; every request it makes is kept in `requests`.
 // With `fileAccess: false` the page has no File System Access API, so that
 // it opens through its file input and saves by download.
-export async function openPage(browser, url, { fileAccess = false, viewport = { width: 1200, height: 900 } } = {}) {
-  const context = await browser.newContext({ viewport, acceptDownloads: true, hasTouch: viewport.width < 600 });
+export async function openPage(browser, url,
+  { fileAccess = false, viewport = { width: 1200, height: 900 }, colorScheme = "light" } = {}) {
+  const context = await browser.newContext({ viewport, colorScheme, acceptDownloads: true, hasTouch: viewport.width < 600 });
   if (!fileAccess)
     await context.addInitScript(() => {
       delete window.showOpenFilePicker;
