@@ -58,18 +58,14 @@ try {
   for (let i = 0; i < 7; i++) {
     const context = await browser.newContext();
     const fresh = await context.newPage();
-    let total = 0;
-    fresh.on("response", async (response) => {
-      try {
-        total += (await response.body()).length;
-      } catch { /* a response without a body */ }
-    });
+    const sizes = [];
+    fresh.on("requestfinished", (request) => sizes.push(request.sizes().then((s) => s.responseBodySize)));
     const start = performance.now();
     await fresh.goto(server.url);
     await fresh.waitForSelector("body[data-ready=true]");
     navigation.push(performance.now() - start);
     await fresh.waitForLoadState("networkidle");
-    transfer = total;
+    transfer = (await Promise.all(sizes)).reduce((a, b) => a + b, 0);
     await context.close();
   }
   console.log(`navigation ${median(navigation).toFixed(1)}`);
