@@ -1,6 +1,6 @@
 // What the page tests share: the local server, Debian's chromium driven by
 // playwright-core, the edits made through the page's labelled inputs, and
-// the native core's side (build/native/tests/web/quillfen_page_edits).
+// the native core's side (build/native/tools/page_edits/quillfen_page_edits).
 import { chromium } from "playwright-core";
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
@@ -12,7 +12,7 @@ export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const dist = join(root, "dist", "web");
 // The native build whose tools the tests use (tools/bench gives its own).
 export const nativeBuild = process.env.QUILLFEN_NATIVE_BUILD || join(root, "build", "native");
-export const tool = join(nativeBuild, "tests", "web", "quillfen_page_edits");
+export const tool = join(nativeBuild, "tools", "page_edits", "quillfen_page_edits");
 
 export const KIND = { nesticle: 1, nnnesterj: 2, fceultra: 3, nestopia: 4, newer: 5 };
 
@@ -100,7 +100,7 @@ const TABS = { member: "Hero Stat and Item edit", act3: "Act 3 Taloon", return: 
 const exact = (page, label) => page.getByLabel(label, { exact: true });
 const tab = (page, key) => page.locator("nav").getByRole("button", { name: TABS[key], exact: true }).click();
 
-// Makes the edits of an edit list (tests/web/page_edits.h) through the
+// Makes the edits of an edit list (tools/page_edits/page_edits.h) through the
 // page's labelled inputs, as a player would.
 export async function editInPage(page, edits) {
   for (const line of edits.trim().split("\n")) {
