@@ -10,6 +10,9 @@
 // the same payload, and the save's own write sequence (a new file, flush,
 // replace, flush the folder). At the end:
 //   newer fceux-compressed <openSave ns> <floor ns> <ratio>
+//   newer-cpu fceux-compressed <the same in CPU time>
+// The flushes to the disk wait on the machine's other work; the CPU time
+// is the part that is the program's own.
 #include "format_fixtures.h"
 #include "game_state.h"
 #include "newer_state_io.h"
@@ -183,12 +186,15 @@ public:
     {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration))
+            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration)) {
                 ns[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuNs[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> ns;
+    std::map<std::string, double> cpuNs;
 };
 
 }  // namespace
@@ -228,6 +234,11 @@ int main(int argc, char** argv)
     auto b = reporter.ns.find("floor/fceux-compressed");
     if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
         std::printf("newer fceux-compressed %.0f %.0f %.2f\n", a->second * 1000, b->second * 1000,
+                    a->second / b->second);
+    a = reporter.cpuNs.find("openSave/fceux-compressed");
+    b = reporter.cpuNs.find("floor/fceux-compressed");
+    if (a != reporter.cpuNs.end() && b != reporter.cpuNs.end() && b->second > 0)
+        std::printf("newer-cpu fceux-compressed %.0f %.0f %.2f\n", a->second * 1000, b->second * 1000,
                     a->second / b->second);
     for (int kind : kAllKinds)
         std::remove((folder + "/" + kindName(kind) + ".state").c_str());

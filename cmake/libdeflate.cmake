@@ -1,10 +1,12 @@
 # libdeflate as the target `quillfen_libdeflate`, for whatever toolchain
 # this build uses.
 #
-# Natively: Debian's libdeflate-dev. Cross-built (mingw-w64) and under
-# emscripten (`emcmake cmake ...`): the same version compiled here from
-# Debian's source package, which tools/libdeflate.sh fetches into
-# build/libdeflate when it is not there yet; linked statically.
+# Natively on Linux: Debian's libdeflate-dev. For Windows (cross-built with
+# mingw-w64, or on Windows itself) and under emscripten (`emcmake cmake
+# ...`): the same version compiled here from its source, linked statically.
+# On Linux tools/libdeflate.sh fetches Debian's source package into
+# build/libdeflate when it is not there yet; elsewhere pass the unpacked
+# source of libdeflate 1.14 as QUILLFEN_LIBDEFLATE_SOURCE.
 #
 #   include(cmake/libdeflate.cmake)
 #   target_link_libraries(my_target PRIVATE quillfen_libdeflate)
@@ -15,7 +17,7 @@ endif()
 
 set(QUILLFEN_LIBDEFLATE_VERSION 1.14)
 
-if(NOT CMAKE_CROSSCOMPILING AND NOT EMSCRIPTEN)
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
   find_path(QUILLFEN_LIBDEFLATE_INCLUDE libdeflate.h)
   find_library(QUILLFEN_LIBDEFLATE_LIBRARY deflate)
   if(NOT QUILLFEN_LIBDEFLATE_INCLUDE OR NOT QUILLFEN_LIBDEFLATE_LIBRARY)
@@ -31,6 +33,10 @@ set(QUILLFEN_LIBDEFLATE_SOURCE
     "${CMAKE_CURRENT_LIST_DIR}/../build/libdeflate/libdeflate-${QUILLFEN_LIBDEFLATE_VERSION}"
     CACHE PATH "Debian's libdeflate source, unpacked (tools/libdeflate.sh)")
 if(NOT EXISTS "${QUILLFEN_LIBDEFLATE_SOURCE}/libdeflate.h")
+  if(CMAKE_HOST_WIN32)
+    message(FATAL_ERROR "libdeflate's source not found at ${QUILLFEN_LIBDEFLATE_SOURCE}: unpack "
+                        "libdeflate 1.14 and pass its folder as -DQUILLFEN_LIBDEFLATE_SOURCE=...")
+  endif()
   execute_process(
     COMMAND "${CMAKE_CURRENT_LIST_DIR}/../tools/libdeflate.sh"
     OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
