@@ -47,9 +47,21 @@ std::size_t wordsOf(const std::string& what)
     return 0;
 }
 
+// The name as the hero dialog takes it: letter by letter (a letter of
+// several UTF-8 bytes is one letter), at most eight, each beyond ASCII as
+// '?', which has no name code.
 std::string heroName(const PageEdit& e)
 {
-    return e.words[0] == "-" ? std::string() : e.words[0];
+    std::string name;
+    if (e.words[0] == "-")
+        return name;
+    for (std::size_t at = 0; at < e.words[0].size() && name.size() < kHeroNameCodes; ++at) {
+        unsigned char c = static_cast<unsigned char>(e.words[0][at]);
+        if ((c & 0xC0) == 0x80)
+            continue;  // the rest of a letter begun before
+        name += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return name;
 }
 
 // The name code the game gives a character (0, a blank, for none).

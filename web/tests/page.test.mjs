@@ -124,6 +124,28 @@ test("number boxes refuse what is no number and state what a field keeps", async
   await page.context().close();
 });
 
+test("the hero's name: eight letters, one name code each, a blank for a letter without one", async () => {
+  const cases = [
+    ["Zoë#12345", "Zoë#1234"], // cut to eight letters; ë and # are blanks
+    ["A𝔸b-c", "A𝔸b-c"], // a letter beyond 16 bits is one letter too
+    ["Taloon", "Taloon"],
+  ];
+  const file = sample("nesticle.sta");
+  for (const [typed, kept] of cases) {
+    const page = await openPage(browser, server.url);
+    await openFile(page, file.path, file.kind);
+    const edits = `hero ${typed} 0\n`;
+    await editInPage(page, edits);
+    assert.equal(await page.getByLabel("Name", { exact: true }).inputValue(), kept);
+    const note = await page.locator("#hero-name-note").textContent();
+    assert.equal(note !== "", /[^0-9A-Za-z]/.test(kept), typed);
+    const saved = await saveByDownload(page);
+    assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0, typed);
+    checkByModel(dir, file.kind, saved.bytes, edits);
+    await page.context().close();
+  }
+});
+
 test("unsaved edits: leaving asks first; the file as opened comes back on request", async () => {
   const page = await openPage(browser, server.url);
   await openFile(page, sample("nesticle.sta").path, KIND.nesticle);
@@ -260,8 +282,9 @@ test("phone width: every editor fits 360 px, nothing overlaps, no horizontal scr
   await page.context().close();
 });
 
-test("the page asks nothing of the network beyond its own files", async () => {
+test("the page asks nothing of the network beyond its own files, and once loaded works offline", async () => {
   const page = await openPage(browser, server.url);
+  await page.context().setOffline(true);
   await openFile(page, sample("fceux.fc1").path, KIND.newer);
   await editInPage(page, "gold 1\ncasino 0 2\n");
   await saveByDownload(page);
