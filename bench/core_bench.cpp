@@ -6,10 +6,13 @@
 //   core <kind> <loadSave ns> <floor ns> <ratio>
 //
 // And loadNewerState + saveNewerState of a compressed FCEUX state, against
-// a floor of zlib's own uncompress and compress2 of the same payload and
-// one write of the whole file (written and flushed to the disk, as the
-// save does). At the end:
+// a floor of reading the file, Debian's zlib uncompress and compress2 of
+// the same payload, and the save's own write sequence (a new file, flush,
+// replace, flush the folder). At the end:
 //   newer fceux-compressed <openSave ns> <floor ns> <ratio>
+//   newer-cpu fceux-compressed <the same in CPU time>
+// The flushes to the disk wait on the machine's other work; the CPU time
+// is the part that is the program's own.
 #include "format_fixtures.h"
 #include "game_state.h"
 #include "newer_state_io.h"
@@ -132,27 +135,41 @@ void openSaveNewer(benchmark::State& state)
     }
 }
 
+// What any editor of the file must do, with the emulators' own library:
+// read the file, Debian's zlib uncompress and compress2 (FCEUX's level) of
+// the payload, and the write sequence the program's save makes: a new file
+// beside the old one, written and flushed, put in the old one's place, and
+// the folder flushed.
 void floorZlibAndWrite(benchmark::State& state)
 {
     std::string path = fceuxPath();
-    Bytes file = readFile(path);
+    const std::string temp = path + ".new";
+    const std::string parent = folder;
     const std::size_t header = 16;
+    Bytes file = readFile(path);
     uLong payloadSize = file[4] | file[5] << 8 | file[6] << 16 | static_cast<uLong>(file[7]) << 24;
     Bytes payload(payloadSize);
     Bytes packed(compressBound(payloadSize));
     Bytes out(header + packed.size());
     for (auto _ : state) {
+        file = readFile(path);
         uLongf made = payloadSize;
         uLongf packedSize = packed.size();
-        bool ok = uncompress(payload.data(), &made, file.data() + header, file.size() - header) == Z_OK &&
+        bool ok = file.size() > header &&
+                  uncompress(payload.data(), &made, file.data() + header, file.size() - header) == Z_OK &&
                   compress2(packed.data(), &packedSize, payload.data(), made, Z_DEFAULT_COMPRESSION) == Z_OK;
         std::copy(file.begin(), file.begin() + header, out.begin());
         std::copy(packed.begin(), packed.begin() + packedSize, out.begin() + header);
-        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         std::size_t size = header + packedSize;
         ok = ok && fd >= 0 && write(fd, out.data(), size) == static_cast<ssize_t>(size) && fsync(fd) == 0;
         if (fd >= 0)
-            close(fd);
+            ok = close(fd) == 0 && ok;
+        ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+        int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && fsync(dir) == 0;
+        if (dir >= 0)
+            close(dir);
         if (!ok) {
             state.SkipWithError("zlib or the write failed");
             break;
@@ -169,12 +186,15 @@ public:
     {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration))
+            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration)) {
                 ns[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuNs[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> ns;
+    std::map<std::string, double> cpuNs;
 };
 
 }  // namespace
@@ -214,6 +234,11 @@ int main(int argc, char** argv)
     auto b = reporter.ns.find("floor/fceux-compressed");
     if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
         std::printf("newer fceux-compressed %.0f %.0f %.2f\n", a->second * 1000, b->second * 1000,
+                    a->second / b->second);
+    a = reporter.cpuNs.find("openSave/fceux-compressed");
+    b = reporter.cpuNs.find("floor/fceux-compressed");
+    if (a != reporter.cpuNs.end() && b != reporter.cpuNs.end() && b->second > 0)
+        std::printf("newer-cpu fceux-compressed %.0f %.0f %.2f\n", a->second * 1000, b->second * 1000,
                     a->second / b->second);
     for (int kind : kAllKinds)
         std::remove((folder + "/" + kindName(kind) + ".state").c_str());

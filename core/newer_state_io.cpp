@@ -8,9 +8,6 @@
 
 namespace {
 
-// No state of the console comes near this; anything larger is not one.
-constexpr std::size_t kMaxStateBytes = 64u * 1024 * 1024;
-
 // Whether the chunk after "NST" 0x1A and its length has an id as a tree's
 // chunks have: one to four capitals or digits, padded with zeros.
 bool startsLikeTree(ByteSpan file)
@@ -179,21 +176,14 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
     return result;
 }
 
-ForeignFormat foreignFormatFor(const char* path, int kind)
+ForeignFormat foreignFormatIn(ByteSpan file, int kind)
 {
-    std::uint8_t head[8] = {};
-    std::size_t got = 0;
-    if (!readFileStart(path, head, sizeof head, got) && got == 0)
-        return {StateFormat::Unknown, false};
-
-    StateFormat format = detectStateFormat({head, got});
+    StateFormat format = detectStateFormat(file);
     bool nestopiaUe = false;
     if (format == StateFormat::Nestopia) {
         // Only the tree tells the two apart.
-        Bytes whole;
         Located found;
-        nestopiaUe = readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok &&
-                     kNestopiaUnit.locate(spanOf(whole), found) == FormatError::None;
+        nestopiaUe = kNestopiaUnit.locate(file, found) == FormatError::None;
     }
     StateFormat own = StateFormat::Unknown;
     switch (kind) {
@@ -205,4 +195,34 @@ ForeignFormat foreignFormatFor(const char* path, int kind)
     if (format == own)
         return {StateFormat::Unknown, false};
     return {format, nestopiaUe};
+}
+
+ForeignFormat foreignFormatFor(const char* path, int kind)
+{
+    std::uint8_t head[8] = {};
+    std::size_t got = 0;
+    if (!readFileStart(path, head, sizeof head, got) && got == 0)
+        return {StateFormat::Unknown, false};
+    // Only a file that begins as a Nestopia tree is read whole.
+    Bytes whole;
+    if (detectStateFormat({head, got}) == StateFormat::Nestopia &&
+        readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+        return foreignFormatIn(spanOf(whole), kind);
+    return foreignFormatIn({head, got}, kind);
+}
+
+EmulatorKind entryReading(const ForeignFormat& foreign)
+{
+    return foreign.format == StateFormat::Nestopia && foreign.nestopiaUe ? kKindNewer : kindReading(foreign.format);
+}
+
+EmulatorKind kindReading(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUltra: return kKindFCEUltra;
+    case StateFormat::SNSS: return kKindNNNesterJ;
+    case StateFormat::Nestopia: return kKindNestopia;
+    case StateFormat::Unknown: return kKindNone;
+    default: return kKindNewer;
+    }
 }

@@ -21,6 +21,9 @@ enum class NewerStep : std::uint8_t {
     Replace,       // the new file could not take the old one's place
 };
 
+// No state of the console comes near this; anything larger is not one.
+constexpr std::size_t kMaxStateBytes = 64u * 1024 * 1024;
+
 struct NewerResult {
     NewerStep step;
     StateFormat format;  // what the file looked like
@@ -69,6 +72,18 @@ struct ForeignFormat {
     StateFormat format;
     bool nestopiaUe;  // for StateFormat::Nestopia
 };
+// On bytes in memory: the whole file, or at least its first 8 bytes where
+// they do not begin a Nestopia tree.
+ForeignFormat foreignFormatIn(ByteSpan file, int kind);
 ForeignFormat foreignFormatFor(const char* path, int kind);
+
+// The entry that reads a state whose first bytes name `format`: the fixed
+// layout's kind for FCEUltra's, NNNesterJ's and Nestopia's bytes (the last
+// also begin a Nestopia UE state, which the newer entry reads), kKindNewer
+// for every other known format, kKindNone for none.
+EmulatorKind kindReading(StateFormat format);
+// The entry that reads a file a fixed entry refused: as kindReading, but a
+// Nestopia UE tree is the newer entry's.
+EmulatorKind entryReading(const ForeignFormat& foreign);
 
 #endif

@@ -1,13 +1,19 @@
 #include "format_fuzz_case.h"
 
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "formats/format.h"
+#include "formats/zlib_stream.h"
 #include "result_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 namespace {
+
+// Far beyond any state of the console, compressed or not.
+constexpr std::size_t kMaxGzipBytes = 4u * 1024 * 1024;
 
 // Rebuilds `file` around `memory` and checks the new file.
 std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& file, const Located& found,
@@ -31,6 +37,31 @@ std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& 
     return "";
 }
 
+// A gzip member (the whole of a compressed Mednafen state): one that
+// inflates is written again behind its own header, and that member inflates
+// to the same bytes.
+std::string checkGzip(const Bytes& file, int level)
+{
+    Bytes inflated;
+    if (inflateGzip(spanOf(file), kMaxGzipBytes, inflated) != FormatError::None)
+        return "";
+    if (file[3] != 0)
+        return "";  // a header with fields of its own is not written back
+    Bytes member;
+    FormatError e = deflateGzip(spanOf(inflated), level, file.data(), member);
+    if (e != FormatError::None)
+        return std::string("a gzip member that inflates does not deflate again: ") + formatErrorName(e);
+    if (!std::equal(file.begin(), file.begin() + 10, member.begin()))
+        return "the new gzip member has another header";
+    Bytes exact(member), back;
+    e = inflateGzip(spanOf(exact), inflated.size(), back);
+    if (e != FormatError::None)
+        return std::string("the new gzip member does not inflate: ") + formatErrorName(e);
+    if (back != inflated)
+        return "the new gzip member inflates to other bytes";
+    return "";
+}
+
 Bytes withSeed(std::uint8_t seed, const Bytes& file)
 {
     Bytes input(1, seed);
@@ -45,6 +76,11 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return "";
     const Bytes file(data + 1, data + size);
+    if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B) {
+        std::string fault = checkGzip(file, data[0] % 10);
+        if (!fault.empty())
+            return fault;
+    }
     const StateFormat format = detectStateFormat(spanOf(file));
     const FormatUnit* unit = unitFor(format);
     if (!unit)
@@ -113,6 +149,7 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         wrapRastate(makeFceummState(memory), false),
         wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
         wrapRzip(makeFceummState(memory), 4096),
+        gzipMember(makeFceuxState(memory, false), 6),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

@@ -196,12 +196,8 @@ void describeFile(StateFormat format, FormatError reason, char* out, std::size_t
 // The fixed entry that reads a state of an older layout.
 const char* fixedEntryFor(StateFormat format)
 {
-    switch (format) {
-    case StateFormat::FCEUltra: return entryFor(kKindFCEUltra).name;
-    case StateFormat::SNSS: return entryFor(kKindNNNesterJ).name;
-    case StateFormat::Nestopia: return entryFor(kKindNestopia).name;
-    default: return nullptr;
-    }
+    EmulatorKind kind = kindReading(format);
+    return kind >= kKindNesticle && kind <= kKindNestopia ? entryFor(kind).name : nullptr;
 }
 
 // Why a unit refused a file, in one sentence.
@@ -487,11 +483,9 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
     if (foreign.format == StateFormat::Unknown)
         return false;
     const char* looks = formatName(foreign.format);
-    const char* entry = fixedEntryFor(foreign.format) ? fixedEntryFor(foreign.format) : kNewerEntry;
+    const char* entry = entryFor(entryReading(foreign)).name;
     if (foreign.format == StateFormat::Nestopia && !foreign.nestopiaUe)
         looks = "a state of the original Nestopia";
-    else if (foreign.format == StateFormat::Nestopia)
-        entry = kNewerEntry;
     char text[kMessageChars];
     buildText(text, sizeof text,
               {path, saving ? "\n\nThe file was not saved. " : "\n\n", "This file looks like ", looks,

@@ -15,8 +15,6 @@
 #include "span_fields.h"
 #include "zlib_stream.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 namespace {
@@ -27,6 +25,9 @@ constexpr std::size_t kPayloadLengthAt = 4;
 constexpr std::size_t kZlibLengthAt = 12;
 constexpr std::size_t kRestHeaderBytes = 12;  // magic, payload length, version
 constexpr std::uint32_t kStoredRaw = 0xFFFFFFFF;
+
+// FCEUX compresses its payload with compress2 at zlib's default level.
+constexpr int kPayloadLevel = 6;
 
 constexpr std::size_t kSectionHeaderBytes = 5;
 constexpr std::size_t kChunkHeaderBytes = 8;
@@ -173,13 +174,12 @@ FormatError rebuild(ByteSpan file, const Located& found, const ConsoleMemory& me
         std::memcpy(out.data() + wram.at, memory.wram, kWramBytes);
         return FormatError::None;
     }
-    // The payload edited and compressed again as FCEUX does (compress2 at
-    // zlib's default level).
+    // The payload edited and compressed again as FCEUX does.
     Bytes payload(found.payload);
     std::memcpy(payload.data() + ram.at, memory.ram, kRamBytes);
     std::memcpy(payload.data() + wram.at, memory.wram, kWramBytes);
     Bytes stream;
-    FormatError error = deflateStream(spanOf(payload), Z_DEFAULT_COMPRESSION, stream);
+    FormatError error = deflateStream(spanOf(payload), kPayloadLevel, stream);
     if (error != FormatError::None)
         return error;
     if (stream.size() >= kStoredRaw)

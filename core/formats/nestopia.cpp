@@ -15,8 +15,6 @@
 #include "span_fields.h"
 #include "zlib_stream.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 namespace {
@@ -26,8 +24,8 @@ constexpr std::size_t kLengthAt = 4;  // inside a chunk header
 constexpr std::uint8_t kRawFlag = 0;
 constexpr std::uint8_t kZlibFlag = 1;
 
-// The emulator's own zlib level for these chunks.
-constexpr int kZlibLevel = Z_BEST_COMPRESSION;
+// The emulator's own zlib level for these chunks: zlib's best.
+constexpr int kZlibLevel = 9;
 
 // Far beyond any state of the console; keeps every offset in an int.
 constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;

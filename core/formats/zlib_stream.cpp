@@ -1,87 +1,186 @@
 #include "zlib_stream.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <climits>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kGzipHeaderSize = 10;
+constexpr std::size_t kGzipTrailerSize = 8;  // CRC-32, then the size mod 2^32
+
+// libdeflate's level for each of zlib's, 0-9: the lowest whose streams came
+// out no larger than zlib's at that level on every payload measured (the
+// payloads of FCEUX, Mesen 2, RetroArch, Nestopia and Mednafen states, and
+// their RAM and WRAM), so that a file the editor writes does not grow past
+// what the emulator would write. libdeflate's levels go to 12 and are not
+// zlib's: its 6 came out up to 14 bytes larger than zlib's 6 on an FCEUX
+// payload, its 9 larger than zlib's 8 and 9 on a Mesen 2 body.
+constexpr int kLibdeflateLevel[10] = {0, 1, 1, 1, 5, 5, 7, 8, 10, 10};
+constexpr int kZlibDefaultLevel = 6;
+
+int libdeflateLevel(int zlibLevel)
+{
+    if (zlibLevel < 0)
+        zlibLevel = kZlibDefaultLevel;
+    return kLibdeflateLevel[std::min(zlibLevel, 9)];
+}
+
+// One decompressor, and one compressor for each level, made at their first
+// use and kept for the program's life: making a compressor and its tables
+// anew costs an eighth of compressing a whole FCEUX state. The core is used
+// from one thread.
+libdeflate_decompressor* decompressor()
+{
+    static libdeflate_decompressor* kept = libdeflate_alloc_decompressor();
+    return kept;
+}
+
+libdeflate_compressor* compressor(int zlibLevel)
+{
+    static libdeflate_compressor* kept[13];
+    const int level = libdeflateLevel(zlibLevel);
+    if (!kept[level])
+        kept[level] = libdeflate_alloc_compressor(level);
+    return kept[level];
+}
+
+// libdeflate is never handed a null pointer, even for no bytes.
+std::uint8_t* room(Bytes& out)
+{
+    static std::uint8_t none;
+    return out.empty() ? &none : out.data();
+}
+
+std::uint32_t readU32(const std::uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The magic and the one method gzip has: deflate.
+bool isGzipHeader(const std::uint8_t* p)
+{
+    return p[0] == 0x1F && p[1] == 0x8B && p[2] == 8;
+}
+
+}  // namespace
 
 FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used)
 {
     out.clear();
-    if (compressed.size > UINT_MAX)
-        return FormatError::TooLarge;
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
-        return FormatError::InflateFailed;
-    stream.next_in = const_cast<Bytef*>(compressed.data);
-    stream.avail_in = static_cast<uInt>(compressed.size);
-    std::uint8_t piece[16 * 1024];
-    int status = Z_OK;
-    FormatError result = FormatError::None;
-    while (status == Z_OK) {
-        stream.next_out = piece;
-        stream.avail_out = sizeof piece;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            result = FormatError::InflateFailed;
-            break;
-        }
-        std::size_t made = sizeof piece - stream.avail_out;
-        if (out.size() + made > limit) {
-            result = FormatError::TooLarge;
-            break;
-        }
-        out.insert(out.end(), piece, piece + made);
-        if (status == Z_OK && made == 0 && stream.avail_in == 0) {
-            result = FormatError::InflateFailed;  // the input ended inside the stream
-            break;
-        }
-    }
     if (used)
-        *used = compressed.size - stream.avail_in;
-    inflateEnd(&stream);
-    if (result != FormatError::None)
-        out.clear();
-    return result;
+        *used = 0;
+    if (compressed.size == 0)
+        return FormatError::InflateFailed;
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
+        return FormatError::InflateFailed;
+    // The result's size is not known: a guess from the input, doubled
+    // while the stream does not fit, up to the limit.
+    std::size_t size = std::min(limit, std::max<std::size_t>(compressed.size * 8, 256 * 1024));
+    for (;;) {
+        out.resize(size);
+        std::size_t in = 0, made = 0;
+        libdeflate_result result = libdeflate_zlib_decompress_ex(
+            d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(made);
+            if (used)
+                *used = in;
+            return FormatError::None;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
+            out.clear();
+            return FormatError::InflateFailed;
+        }
+        if (size == limit) {
+            out.clear();
+            return FormatError::TooLarge;
+        }
+        size = limit - size < size ? limit : 2 * size;
+    }
 }
 
 FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
 {
     out.clear();
-    if (compressed.size > UINT_MAX || expectedSize >= UINT_MAX)
+    if (compressed.size == 0)
         return FormatError::InflateFailed;
-    // Room for one byte more than expected, so that a stream that makes
-    // more is seen to.
-    out.resize(expectedSize + 1);
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK) {
-        out.clear();
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
         return FormatError::InflateFailed;
-    }
-    stream.next_in = const_cast<Bytef*>(compressed.data);
-    stream.avail_in = static_cast<uInt>(compressed.size);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    int status = inflate(&stream, Z_FINISH);
-    bool exact = status == Z_STREAM_END && stream.total_out == expectedSize && stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (!exact) {
-        out.clear();
-        return FormatError::InflateFailed;
-    }
     out.resize(expectedSize);
+    std::size_t in = 0, made = 0;
+    // A stream that makes more than expected does not fit: no success.
+    libdeflate_result result = libdeflate_zlib_decompress_ex(
+        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+    if (result != LIBDEFLATE_SUCCESS || made != expectedSize || in != compressed.size) {
+        out.clear();
+        return FormatError::InflateFailed;
+    }
     return FormatError::None;
 }
 
 FormatError deflateStream(ByteSpan data, int level, Bytes& out)
 {
-    if (data.size > UINT_MAX / 2)
-        return FormatError::TooLarge;
-    uLongf size = compressBound(static_cast<uLong>(data.size));
-    out.resize(size);
-    if (compress2(out.data(), &size, data.data, static_cast<uLong>(data.size), level) != Z_OK) {
+    out.clear();
+    libdeflate_compressor* c = compressor(level);
+    if (!c)
+        return FormatError::DeflateFailed;
+    out.resize(libdeflate_zlib_compress_bound(c, data.size));
+    std::size_t made = libdeflate_zlib_compress(c, data.size ? data.data : room(out), data.size,
+                                                out.data(), out.size());
+    if (made == 0) {
         out.clear();
         return FormatError::DeflateFailed;
     }
-    out.resize(size);
+    out.resize(made);
+    return FormatError::None;
+}
+
+FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out)
+{
+    out.clear();
+    if (compressed.size < kGzipHeaderSize + kGzipTrailerSize || !isGzipHeader(compressed.data))
+        return FormatError::InflateFailed;
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
+        return FormatError::InflateFailed;
+    // The trailer's size is only believed once the data makes it: a member
+    // cut short or damaged at its end says anything there. So a member is
+    // too large only when its data does go past the limit.
+    const std::size_t size = readU32(compressed.data + compressed.size - 4);
+    out.resize(std::min(size, limit));
+    std::size_t in = 0, made = 0;
+    libdeflate_result result = libdeflate_gzip_decompress_ex(
+        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+    if (result == LIBDEFLATE_SUCCESS && made == size && in == compressed.size)
+        return FormatError::None;
+    out.clear();
+    return result == LIBDEFLATE_INSUFFICIENT_SPACE && size >= limit ? FormatError::TooLarge
+                                                                     : FormatError::InflateFailed;
+}
+
+FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, Bytes& out)
+{
+    out.clear();
+    // Only a plain header is written back: the magic, deflate, no flags.
+    if (!header || !isGzipHeader(header) || header[3] != 0)
+        return FormatError::DeflateFailed;
+    libdeflate_compressor* c = compressor(level);
+    if (!c)
+        return FormatError::DeflateFailed;
+    out.resize(libdeflate_gzip_compress_bound(c, data.size));
+    std::size_t made = libdeflate_gzip_compress(c, data.size ? data.data : room(out), data.size,
+                                                out.data(), out.size());
+    // libdeflate's own header is of the same plain form and size, with its
+    // own time and system bytes: the file's take their place.
+    if (made < kGzipHeaderSize + kGzipTrailerSize) {
+        out.clear();
+        return FormatError::DeflateFailed;
+    }
+    out.resize(made);
+    std::memcpy(out.data(), header, kGzipHeaderSize);
     return FormatError::None;
 }

@@ -3,6 +3,7 @@
 // written back in the same form; what `rest` sees; and one table of the
 // files each unit refuses.
 #include "core_test_support.h"
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
@@ -135,7 +136,11 @@ TEST(MesenRetroArch, ChangedCoreStateSizeIsCountedInRzip)
 {
     const ConsoleMemory one = makeMemory(1), two = {};
     const Bytes oldInner = makeNestopiaState(one, true, true);
-    const Bytes newInner = makeNestopiaState(two, true, true);
+    Bytes newInner;
+    {
+        EditorStreams editorStreams;
+        newInner = makeNestopiaState(two, true, true);
+    }
     ASSERT_NE(oldInner.size(), newInner.size());
 
     Bytes written;
@@ -144,6 +149,7 @@ TEST(MesenRetroArch, ChangedCoreStateSizeIsCountedInRzip)
     ASSERT_EQ(kRetroArchUnit.locate(spanOf(file), found), FormatError::None);
     ASSERT_EQ(kRetroArchUnit.rebuild(spanOf(file), found, two, written), FormatError::None);
     const Bytes content = wrapRastate(newInner, true);
+    EditorStreams editorStreams;
     ASSERT_GE(written.size(), 20u);
     EXPECT_EQ(get32(written, 8), 4096u);
     EXPECT_EQ(get32(written, 12), content.size());

@@ -75,7 +75,7 @@ TEST(NewerFormats, SnapshotIsUsedOnlyForItsOwnBytes)
         ConsoleMemory saved = opened;
         encodeGameMemory(edit, saved);
         ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
-        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(saved)), "");
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), savedForm(form, saved)), "");
 
         // The file as saved: the snapshot's own bytes.
         gameState = decoded(makeMemory(5));
@@ -91,7 +91,7 @@ TEST(NewerFormats, SnapshotIsUsedOnlyForItsOwnBytes)
         ConsoleMemory savedOther = other;
         encodeGameMemory(edit, savedOther);
         ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
-        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(savedOther)), "");
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), savedForm(form, savedOther)), "");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "newer_test_support.h"
 
 #include "core_test_support.h"
+#include "fixture_bytes.h"
 #include "result_names.h"
 #include "state_fixture.h"
 #include "state_model.h"
@@ -39,6 +40,12 @@ void put32(Bytes& file, std::size_t at, std::uint32_t value)
         file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+Bytes savedForm(const Form& form, const ConsoleMemory& memory)
+{
+    EditorStreams editorStreams;
+    return form.build(memory);
+}
+
 void expectEditAndSaveInTheSameForm(const Form& form)
 {
     SCOPED_TRACE(form.name);
@@ -63,7 +70,7 @@ void expectEditAndSaveInTheSameForm(const Form& form)
     ASSERT_EQ(saved.step, NewerStep::Ok) << formatErrorName(saved.reason);
     EXPECT_EQ(saved.format, form.format);
     EXPECT_EQ(model::firstDifference(gameState, edited), "");
-    EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(expected)), "");
+    EXPECT_EQ(model::firstByteDifference(readFile(path.str()), savedForm(form, expected)), "");
 
     gameState = decoded(makeMemory(5));
     ASSERT_EQ(loadNewerState(path.str().c_str()).step, NewerStep::Ok);

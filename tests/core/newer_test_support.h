@@ -35,6 +35,10 @@ std::vector<std::string> namesIn(const std::string& folder);
 std::uint32_t get32(const Bytes& file, std::size_t at);
 void put32(Bytes& file, std::size_t at, std::uint32_t value);
 
+// The file a save must give: `form` around `memory`, the streams a save
+// makes anew made by the editor's own compression.
+Bytes savedForm(const Form& form, const ConsoleMemory& memory);
+
 // Load, edit all nine blocks, save, load again. The saved file must be
 // exactly the file the emulator would have written with the edited
 // memories: the same form (compressed stays compressed), every byte outside

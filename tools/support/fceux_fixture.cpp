@@ -104,7 +104,7 @@ Bytes makeFceuxState(const ConsoleMemory& memory, bool compressed)
 
     if (!compressed)
         return withHeader("FCSX", payload, kFceuxVersion, 0xFFFFFFFF, payload);
-    const Bytes stream = zlibStream(payload, Z_DEFAULT_COMPRESSION);
+    const Bytes stream = savedStream(payload, Z_DEFAULT_COMPRESSION);
     return withHeader("FCSX", payload, kFceuxVersion, static_cast<std::uint32_t>(stream.size()), stream);
 }
 

@@ -1,10 +1,12 @@
 // What the builders of newer-format files write with: little-endian u32
-// fields, text, and zlib streams made straight by zlib (not through the
-// editor's own zlib calls, which the files built here test).
+// fields, text, and zlib streams made straight by zlib, as the emulators
+// make them (not through the editor's own compression, which the files
+// built here test).
 #ifndef QUILLFEN_FIXTURE_BYTES_H
 #define QUILLFEN_FIXTURE_BYTES_H
 
 #include "formats/format.h"
+#include "formats/zlib_stream.h"
 
 #include <zlib.h>
 
@@ -35,6 +37,55 @@ inline Bytes zlibStream(const std::uint8_t* data, std::size_t size, int level)
 inline Bytes zlibStream(const Bytes& data, int level)
 {
     return zlibStream(data.data(), data.size(), level);
+}
+
+// One gzip member of `data` at `level`, as zlib's gzip writer makes it: no
+// flags, mtime 0, the system byte 3 (Unix).
+inline Bytes gzipMember(const Bytes& data, int level)
+{
+    z_stream z = {};
+    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The streams a save makes anew (FCEUX's payload, Nestopia's RAM and WRM
+// chunks, Mesen 2's body, rzip's chunks) come from zlib as above; while an
+// EditorStreams lives, from the editor's own compression at the same level,
+// so that a test can build byte for byte the file a save must give. Kept
+// streams (a Mesen picture, Nestopia's other chunks) always come from zlib.
+inline bool fixtureUsesEditorStreams = false;
+
+class EditorStreams {
+public:
+    EditorStreams() : before_(fixtureUsesEditorStreams) { fixtureUsesEditorStreams = true; }
+    ~EditorStreams() { fixtureUsesEditorStreams = before_; }
+    EditorStreams(const EditorStreams&) = delete;
+    EditorStreams& operator=(const EditorStreams&) = delete;
+
+private:
+    bool before_;
+};
+
+inline Bytes savedStream(const std::uint8_t* data, std::size_t size, int level)
+{
+    if (!fixtureUsesEditorStreams)
+        return zlibStream(data, size, level);
+    Bytes stream;
+    deflateStream({data, size}, level, stream);
+    return stream;
+}
+
+inline Bytes savedStream(const Bytes& data, int level)
+{
+    return savedStream(data.data(), data.size(), level);
 }
 
 #endif

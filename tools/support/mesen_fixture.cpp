@@ -174,7 +174,7 @@ Bytes makeMesen2State(const ConsoleMemory& memory, bool compressedBody)
         file.insert(file.end(), body.begin(), body.end());
         return file;
     }
-    const Bytes stream = zlibStream(body, 1);
+    const Bytes stream = savedStream(body, 1);
     file.push_back(1);
     put32(file, static_cast<std::uint32_t>(body.size()));
     put32(file, static_cast<std::uint32_t>(stream.size()));

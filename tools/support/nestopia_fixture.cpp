@@ -42,10 +42,12 @@ Bytes filler(std::size_t size, std::mt19937& random)
 }
 
 // State::Saver::Compress: flag 1 and a zlib stream at level 9, or flag 0
-// and the bytes.
-Bytes stored(const std::uint8_t* data, std::size_t size, bool zlib)
+// and the bytes. `saved`: a chunk a save makes anew (RAM, WRM).
+Bytes stored(const std::uint8_t* data, std::size_t size, bool zlib, bool saved = false)
 {
-    Bytes out = zlib ? zlibStream(data, size, Z_BEST_COMPRESSION) : Bytes(data, data + size);
+    Bytes out = !zlib ? Bytes(data, data + size)
+                : saved ? savedStream(data, size, Z_BEST_COMPRESSION)
+                        : zlibStream(data, size, Z_BEST_COMPRESSION);
     out.insert(out.begin(), zlib ? 1 : 0);
     return out;
 }
@@ -64,7 +66,7 @@ Bytes makeNestopiaState(const ConsoleMemory& memory, bool zlibChunks, bool retro
     Node cpu = {"CPU",
                 {},
                 {{"REG", filler(7, random), {}},
-                 {"RAM", stored(memory.ram, kRamBytes, zlibChunks), {}},
+                 {"RAM", stored(memory.ram, kRamBytes, zlibChunks, true), {}},
                  {"FRM", filler(5, random), {}},
                  {"CLK", filler(8, random), {}}}};
     Node apu = {"APU",
@@ -88,7 +90,7 @@ Bytes makeNestopiaState(const ConsoleMemory& memory, bool zlibChunks, bool retro
                  {"FRM", filler(1, random), {}}}};
     Node mapper = {"MPR",
                    {},
-                   {{"WRM", stored(memory.wram, kWramBytes, zlibChunks), {}},
+                   {{"WRM", stored(memory.wram, kWramBytes, zlibChunks, true), {}},
                     {"VRM", stored(vram.data(), vram.size(), zlibChunks), {}},
                     {"PRG", {}, {{"BNK", filler(14, random), {}}}},
                     {"CHR", {}, {{"BNK", filler(26, random), {}}}},

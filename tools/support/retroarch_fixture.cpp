@@ -48,7 +48,7 @@ Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize)
     put32(out, static_cast<std::uint32_t>(total >> 32));
     for (std::size_t at = 0; at < content.size(); at += chunkSize) {
         const std::size_t size = std::min<std::size_t>(chunkSize, content.size() - at);
-        const Bytes stream = zlibStream(content.data() + at, size, 6);
+        const Bytes stream = savedStream(content.data() + at, size, 6);
         put32(out, static_cast<std::uint32_t>(stream.size()));
         out.insert(out.end(), stream.begin(), stream.end());
     }

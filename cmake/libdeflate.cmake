@@ -1,0 +1,63 @@
+# libdeflate as the target `quillfen_libdeflate`, for whatever toolchain
+# this build uses.
+#
+# Natively on Linux: Debian's libdeflate-dev. For Windows (cross-built with
+# mingw-w64, or on Windows itself) and under emscripten (`emcmake cmake
+# ...`): the same version compiled here from its source, linked statically.
+# On Linux tools/libdeflate.sh fetches Debian's source package into
+# build/libdeflate when it is not there yet; elsewhere pass the unpacked
+# source of libdeflate 1.14 as QUILLFEN_LIBDEFLATE_SOURCE.
+#
+#   include(cmake/libdeflate.cmake)
+#   target_link_libraries(my_target PRIVATE quillfen_libdeflate)
+
+if(TARGET quillfen_libdeflate)
+  return()
+endif()
+
+set(QUILLFEN_LIBDEFLATE_VERSION 1.14)
+
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
+  find_path(QUILLFEN_LIBDEFLATE_INCLUDE libdeflate.h)
+  find_library(QUILLFEN_LIBDEFLATE_LIBRARY deflate)
+  if(NOT QUILLFEN_LIBDEFLATE_INCLUDE OR NOT QUILLFEN_LIBDEFLATE_LIBRARY)
+    message(FATAL_ERROR "libdeflate not found: install Debian's libdeflate-dev")
+  endif()
+  add_library(quillfen_libdeflate INTERFACE)
+  target_include_directories(quillfen_libdeflate INTERFACE ${QUILLFEN_LIBDEFLATE_INCLUDE})
+  target_link_libraries(quillfen_libdeflate INTERFACE ${QUILLFEN_LIBDEFLATE_LIBRARY})
+  return()
+endif()
+
+set(QUILLFEN_LIBDEFLATE_SOURCE
+    "${CMAKE_CURRENT_LIST_DIR}/../build/libdeflate/libdeflate-${QUILLFEN_LIBDEFLATE_VERSION}"
+    CACHE PATH "Debian's libdeflate source, unpacked (tools/libdeflate.sh)")
+if(NOT EXISTS "${QUILLFEN_LIBDEFLATE_SOURCE}/libdeflate.h")
+  if(CMAKE_HOST_WIN32)
+    message(FATAL_ERROR "libdeflate's source not found at ${QUILLFEN_LIBDEFLATE_SOURCE}: unpack "
+                        "libdeflate 1.14 and pass its folder as -DQUILLFEN_LIBDEFLATE_SOURCE=...")
+  endif()
+  execute_process(
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/../tools/libdeflate.sh"
+    OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status
+    TIMEOUT 900)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tools/libdeflate.sh could not fetch Debian's libdeflate source (${status})")
+  endif()
+  set(QUILLFEN_LIBDEFLATE_SOURCE "${fetched}" CACHE PATH "Debian's libdeflate source, unpacked" FORCE)
+endif()
+
+file(GLOB quillfen_libdeflate_sources "${QUILLFEN_LIBDEFLATE_SOURCE}/lib/*.c")
+# Emscripten calls its processor x86; WebAssembly has none of x86's routines.
+if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+  file(GLOB quillfen_libdeflate_x86 "${QUILLFEN_LIBDEFLATE_SOURCE}/lib/x86/*.c")
+  list(APPEND quillfen_libdeflate_sources ${quillfen_libdeflate_x86})
+endif()
+add_library(quillfen_libdeflate STATIC ${quillfen_libdeflate_sources})
+target_include_directories(quillfen_libdeflate SYSTEM PUBLIC "${QUILLFEN_LIBDEFLATE_SOURCE}")
+target_include_directories(quillfen_libdeflate PRIVATE "${QUILLFEN_LIBDEFLATE_SOURCE}")
+# Small rather than fast-to-build: the program carries it; its own code picks
+# the fastest routines the processor has at run time.
+target_compile_options(quillfen_libdeflate PRIVATE -Os)
+set_target_properties(quillfen_libdeflate PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,337 @@
+// The page's way into the core: a C interface that the page's script calls.
+// The page hands over the bytes of a file and reads back the bytes of the
+// saved file; the core works on them in memory, through the same calls that
+// the Windows program's file entry points wrap.
+//
+// Edits follow what the Windows program stores when a dialog closes with
+// OK: an edit of the Act 3 merchant stores the whole dialog (the in-stock
+// flags as 0 or 1, the stock list closed from its editor form), an edit of
+// the hero stores both the name and the sex; every other field is stored as
+// it stands.
+#include "game_state.h"
+#include "newer_state_io.h"
+#include "vocab.h"
+
+#include <cstring>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#define QF_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
+#else
+#define QF_EXPORT extern "C"
+#endif
+
+namespace {
+
+// What became of an open or a save, as the page tells it.
+enum Outcome : int {
+    kOk = 0,
+    kForeign = 1,      // a fixed entry's file that another emulator wrote: qf_format says which
+    kRefused = 2,      // a newer format's unit refused it: qf_format and qf_reason say why
+    kTooShort = 3,     // too short for the chosen emulator's layout
+    kCannotRead = 4,   // the core could not read or write its copy
+    kBuildFailed = 5,  // qf_reason says why
+    kCheckFailed = 6,  // the new file did not read back as built
+    kTooLarge = 7,     // larger than any state of the console
+};
+
+// The page's fields, in the order of this list.
+enum Field : int {
+    kLevel, kStrength, kAgility, kVitality, kIntelligence, kLuck,
+    kHp1, kHp2, kMp1, kMp2, kExperience,
+    kItem,      // a: member, b: slot; the item code without the equipped bit
+    kEquipped,  // a: member, b: slot; 0 or 1
+    kGold, kCoins,
+    kSpell,     // a: spell user, b: spell 0-23; 0 or 1
+    kReturn,    // b: location 0-39; 0 or 1
+    kHeroSex,   // 0 male, 1 female
+    kWages, kProfits,
+    kStock,     // b: flag 0-2; 0 or 1
+    kShopSlot,  // b: slot 0-119, in the editor form
+    kCasino,    // b: statistic 0-12
+    kFieldCount,
+};
+
+Bytes input;
+Bytes output;
+int openKind = kKindNone;
+StateFormat lastFormat = StateFormat::Unknown;
+FormatError lastReason = FormatError::None;
+bool lastNestopiaUe = false;
+ShopList shopWorking;
+char heroText[kHeroNameCodes + 1];
+
+int outcomeOf(StateResult result)
+{
+    switch (result) {
+    case StateResult::Ok: return kOk;
+    case StateResult::TooShort: return kTooShort;
+    default: return kCannotRead;
+    }
+}
+
+int outcomeOf(const NewerResult& result)
+{
+    lastFormat = result.format;
+    lastReason = result.reason;
+    switch (result.step) {
+    case NewerStep::Ok: return kOk;
+    case NewerStep::Refused: return result.reason == FormatError::TooLarge ? kTooLarge : kRefused;
+    case NewerStep::BuildFailed: return kBuildFailed;
+    case NewerStep::CheckFailed: return kCheckFailed;
+    default: return kCannotRead;
+    }
+}
+
+// Fills gameState from a file of `kind`; on failure it is as it was.
+int openBytes(ByteSpan file, int kind)
+{
+    GameState loaded = gameState;
+    if (kind == kKindNewer) {
+        static Located found;
+        int outcome = outcomeOf(locateNewerState(file, found));
+        if (outcome != kOk)
+            return outcome;
+        decodeGameMemory(found.memory, loaded);
+    } else {
+        ForeignFormat foreign = foreignFormatIn(file, kind);
+        if (foreign.format != StateFormat::Unknown) {
+            lastFormat = foreign.format;
+            lastNestopiaUe = foreign.nestopiaUe;
+            return kForeign;
+        }
+        int outcome = outcomeOf(decodeFixedState(file, kind, loaded));
+        if (outcome != kOk)
+            return outcome;
+    }
+    gameState = loaded;
+    return kOk;
+}
+
+// The new file for gameState, built on `file` (the file as it is now).
+int saveBytes(ByteSpan file, int kind, Bytes& out)
+{
+    if (kind != kKindNewer)
+        return outcomeOf(rebuildFixedState(file, kind, gameState, out));
+    static Located found;
+    static Located check;
+    int outcome = outcomeOf(locateNewerState(file, found));
+    return outcome == kOk ? outcomeOf(buildNewerState(file, found, gameState, out, check)) : outcome;
+}
+
+PartyMember* member(int index)
+{
+    return index >= 0 && index < kPartySize ? &gameState.party[index] : nullptr;
+}
+
+std::uint8_t PartyMember::*const kByteFields[] = {
+    &PartyMember::level, &PartyMember::strength, &PartyMember::agility,
+    &PartyMember::vitality, &PartyMember::intelligence, &PartyMember::luck,
+};
+
+std::uint32_t PartyMember::*const kWideFields[] = {
+    &PartyMember::hp1, &PartyMember::hp2, &PartyMember::mp1, &PartyMember::mp2, &PartyMember::experience,
+};
+
+bool flagOf(const std::uint8_t* bytes, int bit)
+{
+    return (bytes[bit / 8] >> (bit % 8)) & 1;
+}
+
+void setFlag(std::uint8_t* bytes, int bit, bool on)
+{
+    std::uint8_t mask = static_cast<std::uint8_t>(1u << (bit % 8));
+    bytes[bit / 8] = static_cast<std::uint8_t>(on ? bytes[bit / 8] | mask : bytes[bit / 8] & ~mask);
+}
+
+// The whole Act 3 dialog stored, as its OK stores it.
+void storeAct3()
+{
+    for (std::uint8_t& flag : gameState.stockFlags)
+        flag = flag != 0 ? 1 : 0;
+    ShopList stored = closeShopList(shopWorking.bytes);
+    std::memcpy(gameState.shopStock, stored.bytes, kShopListBytes);
+}
+
+// The hero dialog stored, as its OK stores it.
+void storeHero(const char* name, int sex)
+{
+    gameState.heroSex = sex != 0 ? 1 : 0;
+    encodeHeroName(name, gameState.heroName);
+}
+
+}  // namespace
+
+// Room for a file of `size` bytes; the page copies it there before qf_open
+// or qf_save. Null when the size is beyond any state.
+QF_EXPORT std::uint8_t* qf_input(std::size_t size)
+{
+    if (size > kMaxStateBytes)
+        return nullptr;
+    input.resize(size);
+    return input.data();
+}
+
+QF_EXPORT std::size_t qf_most_file_bytes() { return kMaxStateBytes; }
+
+// Opens the `size` bytes of the input as a state of `kind` (1-4, the older
+// emulators), or of a newer format told by its bytes (5). On any failure
+// the edited state is as it was.
+QF_EXPORT int qf_open(int kind, std::size_t size)
+{
+    lastFormat = StateFormat::Unknown;
+    lastReason = FormatError::None;
+    lastNestopiaUe = false;
+    if (size > input.size() || !((kind >= kKindNesticle && kind <= kKindNestopia) || kind == kKindNewer))
+        return kCannotRead;
+    int outcome = openBytes({input.data(), size}, kind);
+    if (outcome == kOk) {
+        openKind = kind;
+        shopWorking = openShopList(gameState.shopStock);
+    }
+    return outcome;
+}
+
+// Builds the file the Windows program writes for the edited state over the
+// `size` bytes of the input (the file as it is now); the new file is then
+// at qf_output. A file that now looks like another emulator's is refused
+// as at open.
+QF_EXPORT int qf_save(std::size_t size)
+{
+    lastReason = FormatError::None;
+    output.clear();
+    if (openKind == kKindNone || size > input.size())
+        return kCannotRead;
+    ByteSpan file = {input.data(), size};
+    if (openKind != kKindNewer) {
+        ForeignFormat foreign = foreignFormatIn(file, openKind);
+        if (foreign.format != StateFormat::Unknown) {
+            lastFormat = foreign.format;
+            lastNestopiaUe = foreign.nestopiaUe;
+            return kForeign;
+        }
+    }
+    return saveBytes(file, openKind, output);
+}
+
+QF_EXPORT const std::uint8_t* qf_output() { return output.data(); }
+QF_EXPORT std::size_t qf_output_size() { return output.size(); }
+
+// What the last open or save found: a StateFormat and a FormatError.
+QF_EXPORT int qf_format() { return static_cast<int>(lastFormat); }
+QF_EXPORT int qf_reason() { return static_cast<int>(lastReason); }
+
+// For a fixed entry's file of format `format`: the emulator kind whose
+// entry reads it, or the newer formats' kind.
+QF_EXPORT int qf_kind_for(int format) { return kindReading(static_cast<StateFormat>(format)); }
+
+// After a file refused as another emulator's: the entry that reads it, and
+// whether it is a Nestopia UE tree (for the Nestopia format).
+QF_EXPORT int qf_foreign_entry() { return entryReading({lastFormat, lastNestopiaUe}); }
+QF_EXPORT int qf_foreign_nestopia_ue() { return lastNestopiaUe; }
+
+QF_EXPORT std::uint32_t qf_get(int field, int a, int b)
+{
+    PartyMember* m = member(a);
+    switch (field) {
+    case kLevel: case kStrength: case kAgility: case kVitality: case kIntelligence: case kLuck:
+        return m ? m->*kByteFields[field - kLevel] : 0;
+    case kHp1: case kHp2: case kMp1: case kMp2: case kExperience:
+        return m ? m->*kWideFields[field - kHp1] : 0;
+    case kItem: return m && b >= 0 && b < kInventorySlots ? m->items[b] & ~kEquippedBit & 0xFF : 0;
+    case kEquipped: return m && b >= 0 && b < kInventorySlots ? (m->items[b] & kEquippedBit) != 0 : 0;
+    case kGold: return gameState.gold;
+    case kCoins: return gameState.coins;
+    case kSpell: return m && a < kSpellUsers && b >= 0 && b < kSpellsPerUser ? flagOf(m->spellBits, b) : 0;
+    case kReturn: return b >= 0 && b < 8 * kReturnFlagBytes ? flagOf(gameState.returnFlags, b) : 0;
+    case kHeroSex: return gameState.heroSex != 0;
+    case kWages: return gameState.wages;
+    case kProfits: return gameState.profits;
+    case kStock: return b >= 0 && b < kStockFlagCount ? gameState.stockFlags[b] != 0 : 0;
+    case kShopSlot: return b >= 0 && b < kShopSlots ? shopWorking.bytes[b] : 0;
+    case kCasino: return b >= 0 && b < kCasinoValues ? gameState.casino[b] : 0;
+    default: return 0;
+    }
+}
+
+// Stores one field; the value is taken as the Windows program takes a box's
+// number (a member's byte fields keep the low 8 bits, every other number is
+// kept whole and cut to its stored width only when the state is written).
+QF_EXPORT void qf_set(int field, int a, int b, std::uint32_t value)
+{
+    PartyMember* m = member(a);
+    switch (field) {
+    case kLevel: case kStrength: case kAgility: case kVitality: case kIntelligence: case kLuck:
+        if (m) m->*kByteFields[field - kLevel] = static_cast<std::uint8_t>(value & 0xFF);
+        break;
+    case kHp1: case kHp2: case kMp1: case kMp2: case kExperience:
+        if (m) m->*kWideFields[field - kHp1] = value;
+        break;
+    case kItem:
+        if (m && b >= 0 && b < kInventorySlots && value < kItemCount)
+            m->items[b] = static_cast<std::uint8_t>((m->items[b] & kEquippedBit) | value);
+        break;
+    case kEquipped:
+        if (m && b >= 0 && b < kInventorySlots)
+            m->items[b] = static_cast<std::uint8_t>((m->items[b] & ~kEquippedBit) | (value ? kEquippedBit : 0));
+        break;
+    case kGold: gameState.gold = value; break;
+    case kCoins: gameState.coins = value; break;
+    case kSpell:
+        if (m && a < kSpellUsers && b >= 0 && b < kSpellsPerUser) setFlag(m->spellBits, b, value != 0);
+        break;
+    case kReturn:
+        if (b >= 0 && b < 8 * kReturnFlagBytes) setFlag(gameState.returnFlags, b, value != 0);
+        break;
+    case kHeroSex: storeHero(decodeHeroName(gameState.heroName).chars, static_cast<int>(value)); break;
+    case kWages: gameState.wages = value; storeAct3(); break;
+    case kProfits: gameState.profits = value; storeAct3(); break;
+    case kStock:
+        if (b >= 0 && b < kStockFlagCount) gameState.stockFlags[b] = value != 0;
+        storeAct3();
+        break;
+    case kShopSlot:
+        if (b >= 0 && b < kShopSlots && value < kItemCount) shopWorking.bytes[b] = static_cast<std::uint8_t>(value);
+        storeAct3();
+        break;
+    case kCasino:
+        if (b >= 0 && b < kCasinoValues) gameState.casino[b] = value;
+        break;
+    default: break;
+    }
+}
+
+// The largest value a field keeps in the file: 255, 65535 or 16777215.
+QF_EXPORT std::uint32_t qf_field_max(int field, int b)
+{
+    int width = 1;
+    switch (field) {
+    case kHp1: case kHp2: case kMp1: case kMp2: case kWages: width = 2; break;
+    case kExperience: case kGold: case kCoins: case kProfits: width = 3; break;
+    case kCasino: width = b >= 0 && b < kCasinoValues ? kCasinoWidths[b] : 1; break;
+    default: break;
+    }
+    return width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+}
+
+// The hero's name as the dialog shows it, eight characters.
+QF_EXPORT const char* qf_hero_name()
+{
+    std::memcpy(heroText, decodeHeroName(gameState.heroName).chars, sizeof heroText);
+    return heroText;
+}
+
+// `name`: up to 8 letters, each one byte; a byte with no name code is a blank.
+QF_EXPORT void qf_set_hero_name(const char* name)
+{
+    storeHero(name, gameState.heroSex);
+}
+
+// The vocabulary.
+QF_EXPORT const char* qf_item_name(int code) { return code >= 0 && code < kItemCount ? kItemNames[code] : ""; }
+QF_EXPORT const char* qf_member_name(int index) { return index >= 0 && index < kPartySize ? kMemberNames[index] : ""; }
+QF_EXPORT const char* qf_spell_label(int user, int spell)
+{
+    return user >= 0 && user < kSpellUsers && spell >= 0 && spell < kSpellsPerUser ? kSpellLabels[user][spell] : "";
+}

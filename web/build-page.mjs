@@ -1,0 +1,57 @@
+// Puts the page together in dist/web: the HTML, the style sheet, our script
+// with the dialogs' words taken from the Windows program's resource script
+// (so that both show the same words), and the core.
+//
+//   node web/build-page.mjs ROOT WORK OUT
+import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [root, work, out] = process.argv.slice(2);
+
+// The resource script's words: the caption and group boxes of each dialog,
+// and for each control the text it carries or, for a box or list, the label
+// that stands before it.
+function dialogWords(rc) {
+  const words = { captions: {}, groups: {}, labels: {} };
+  let dialog = null;
+  let label = null;
+  for (const line of rc.split("\n")) {
+    const start = line.match(/^(IDD_\w+)\s+DIALOG\b/);
+    if (start) {
+      dialog = start[1];
+      label = null;
+      continue;
+    }
+    if (!dialog) continue;
+    if (line.match(/^END\b/)) {
+      dialog = null;
+      continue;
+    }
+    const caption = line.match(/^CAPTION\s+"([^"]*)"/);
+    if (caption) words.captions[dialog] = caption[1];
+    const control = line.match(/^\s+(\w+)\s+(?:"([^"]*)",\s*)?(\w+)\s*,/);
+    if (!control) continue;
+    const [, kind, text, id] = control;
+    if (kind === "LTEXT") label = text;
+    else if (kind === "GROUPBOX") (words.groups[dialog] ??= []).push(text);
+    else if (kind === "EDITTEXT" || kind === "COMBOBOX") words.labels[id] = label;
+    else if (text !== undefined) words.labels[id] = text;
+    // A check box's caption stands for the label before it only in the
+    // Act 3 dialog, where a row is the item's name and then "In Stock".
+    if (kind === "AUTOCHECKBOX" && label && dialog === "IDD_ACT3") words.labels[id + "_ROW"] = label;
+  }
+  return words;
+}
+
+const rc = readFileSync(join(root, "ui/resources/quillfen.rc"), "latin1");
+const words = dialogWords(rc);
+const page = readFileSync(join(root, "web/page.js"), "utf8");
+writeFileSync(
+  join(out, "page.js"),
+  "// Built from web/page.js; the words are those of ui/resources/quillfen.rc.\n" +
+    `const WORDS = ${JSON.stringify(words)};\n` +
+    page,
+);
+for (const file of ["index.html", "page.css", "icon.svg"]) copyFileSync(join(root, "web", file), join(out, file));
+copyFileSync(join(work, "web", "core.js"), join(out, "core.js"));
+copyFileSync(join(work, "web", "core.wasm"), join(out, "core.wasm"));
