@@ -138,7 +138,8 @@ NewerResult saveNewerState(const char* path)
 
 StateFormat foreignFormatFor(const char* path, int kind)
 {
-    std::uint8_t head[8] = {};
+    // Enough for every format's mark, and for a puNES header, which has none.
+    std::uint8_t head[128] = {};
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return StateFormat::Unknown;
