@@ -12,6 +12,7 @@
 // version string and reads a cut file as if the rest were zero: a file
 // written back must keep every byte and the size.
 #include "format.h"
+#include "in_place.h"
 #include "span_fields.h"
 
 #include <cstring>
@@ -110,35 +111,18 @@ FormatError readLayout(ByteSpan file, const Layout*& found)
     return versionKnown ? FormatError::UnknownBoard : FormatError::UnknownVersion;
 }
 
-FormatError readAres(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+FormatError locateAres(ByteSpan file, Located& found)
 {
+    found = Located();
     const Layout* layout = nullptr;
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, file.data + layout->ramAt, kRamBytes);
-    std::memcpy(memory.wram, file.data + layout->wramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + file.size);
-        std::memset(rest->data() + layout->ramAt, 0, kRamBytes);
-        std::memset(rest->data() + layout->wramAt, 0, kWramBytes);
-    }
-    return FormatError::None;
-}
-
-// In place: no size changes, no checksum.
-FormatError writeAres(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
-{
-    const Layout* layout = nullptr;
-    FormatError result = readLayout(file, layout);
-    if (result != FormatError::None)
-        return result;
-    out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + layout->ramAt, memory.ram, kRamBytes);
-    std::memcpy(out.data() + layout->wramAt, memory.wram, kWramBytes);
+    locateInPlace(file, StateFormat::Ares, layout->ramAt, layout->wramAt, found);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kAresUnit = {StateFormat::Ares, readAres, writeAres};
+// In place: no size changes, no checksum to mend.
+const FormatUnit kAresUnit = {StateFormat::Ares, locateAres, rebuildInPlace};

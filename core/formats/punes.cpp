@@ -14,6 +14,7 @@
 // cartridge's RAM it has counted, and tells the file by its version and by
 // the ROM's SHA-1 given twice, as bytes and as text.
 #include "format.h"
+#include "in_place.h"
 #include "span_fields.h"
 
 #include <cstring>
@@ -74,8 +75,7 @@ constexpr std::size_t kPrgRamFlagAt = kRamAt + kRamBytes + kDefaultPrgRamBytes;
 constexpr std::size_t kWramAt = kPrgRamFlagAt + 4;  // prg.ram_plus
 constexpr std::size_t kMappedBankAt = kWramAt + kWramBytes;
 constexpr std::size_t kBatteryFlagAt = kMappedBankAt + 4;
-constexpr std::size_t kBatteryAt = kBatteryFlagAt + 4;
-constexpr std::size_t kAfterWram = kBatteryAt + 4;
+constexpr std::size_t kBatteryAt = kBatteryFlagAt + 4;  // only when the flag is 1
 // The last thing in every slot file: the screen, 256 x 240 pixels of a WORD.
 constexpr std::size_t kScreenBytes = 256 * 240 * 2;
 
@@ -133,35 +133,19 @@ FormatError readLayout(ByteSpan file)
     // offsets elsewhere and this one inside the RAM.
     if (mappedBank != 0 || battery != 0)
         return FormatError::WrongWramSize;
-    if (file.size - kAfterWram < kScreenBytes)
+    const std::size_t afterWram = kBatteryAt + (hasBattery == 1 ? 4 : 0);
+    if (file.size - afterWram < kScreenBytes)
         return FormatError::Truncated;
     return FormatError::None;
 }
 
-FormatError readPunes(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+FormatError locatePunes(ByteSpan file, Located& found)
 {
+    found = Located();
     FormatError result = readLayout(file);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, file.data + kRamAt, kRamBytes);
-    std::memcpy(memory.wram, file.data + kWramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + file.size);
-        std::memset(rest->data() + kRamAt, 0, kRamBytes);
-        std::memset(rest->data() + kWramAt, 0, kWramBytes);
-    }
-    return FormatError::None;
-}
-
-// In place; the ROM's checksums, which the emulator checks, stay as they are.
-FormatError writePunes(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
-{
-    FormatError result = readLayout(file);
-    if (result != FormatError::None)
-        return result;
-    out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + kRamAt, memory.ram, kRamBytes);
-    std::memcpy(out.data() + kWramAt, memory.wram, kWramBytes);
+    locateInPlace(file, StateFormat::PuNES, kRamAt, kWramAt, found);
     return FormatError::None;
 }
 
@@ -174,4 +158,5 @@ bool hasPunesHeader(ByteSpan file)
            version <= kHighestPlausibleVersion && sha1Agrees(file, kPrgSha1At);
 }
 
-const FormatUnit kPunesUnit = {StateFormat::PuNES, readPunes, writePunes};
+// In place: the ROM's checksums, which the emulator checks, stay as they are.
+const FormatUnit kPunesUnit = {StateFormat::PuNES, locatePunes, rebuildInPlace};
