@@ -7,6 +7,7 @@
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
+#include "sample_files.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +194,10 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          StateFormat::RetroArchRzip},
         {"FCEUX through Nesticle", kKindNesticle, makeFceuxState(memory, false), StateFormat::FCEUX},
         {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
+         StateFormat::Nestopia},
+        {"Nestopia zlib tree through Nestopia", kKindNestopia, makeNestopiaState(memory, true, false),
+         StateFormat::Nestopia},
+        {"NST with no tree through Nestopia", kKindNestopia, {'N', 'S', 'T', 0x1A, 0, 0, 0, 0, 9},
          StateFormat::Unknown},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
         {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
@@ -202,16 +208,77 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
     for (const Case& c : cases) {
         ScratchPath path("foreign.state");
         ASSERT_TRUE(writeFile(path.str(), c.file));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind), c.foreign) << c.name;
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind).format, c.foreign) << c.name;
     }
     // Each fixed kind's own files open as before.
     for (int kind : kAllKinds) {
         ScratchPath path("own.state");
         ASSERT_TRUE(writeFile(path.str(), makeSampleStateBytes(kind)));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind), StateFormat::Unknown) << kindName(kind);
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind).format, StateFormat::Unknown) << kindName(kind);
     }
     ScratchPath missing("missing.state");
-    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra), StateFormat::Unknown);
+    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra).format, StateFormat::Unknown);
+}
+
+// Every entry of File > Open against every sample state: a fixed entry
+// opens its own kind's file and one with no mark (Nesticle's) and names
+// every other format, the original Nestopia's apart from Nestopia UE's by
+// the tree; the newer entry reads today's formats and refuses every older
+// one as the fixed layout its entry reads, or as no known format.
+TEST(NewerFormats, EveryEntryAgainstEverySample)
+{
+    using F = StateFormat;
+    struct Row {
+        const char* sample;
+        // What foreignFormatFor gives through Nesticle, NNNesterJ, FCEUltra
+        // and Nestopia (Unknown: the entry opens it).
+        F through[4];
+        bool nestopiaUe;  // for F::Nestopia above
+        // loadNewerState.
+        NewerStep step;
+        F format;
+        FormatError reason;
+    };
+    const F none = F::Unknown;
+    const Row rows[] = {
+        {"nesticle.sta", {none, none, none, none}, false, NewerStep::Refused, F::Unknown,
+         FormatError::NotRecognised},
+        {"nnnesterj.ss0", {F::SNSS, none, F::SNSS, F::SNSS}, false, NewerStep::Refused, F::SNSS,
+         FormatError::FixedLayout},
+        {"fceultra.fc0", {F::FCEUltra, F::FCEUltra, none, F::FCEUltra}, false, NewerStep::Refused, F::FCEUltra,
+         FormatError::FixedLayout},
+        {"nestopia.ns1", {F::Nestopia, F::Nestopia, F::Nestopia, none}, false, NewerStep::Refused, F::Nestopia,
+         FormatError::FixedLayout},
+        {"fceux.fc1", {F::FCEUX, F::FCEUX, F::FCEUX, F::FCEUX}, false, NewerStep::Ok, F::FCEUX, FormatError::None},
+        {"nestopia-ue.nst", {F::Nestopia, F::Nestopia, F::Nestopia, F::Nestopia}, true, NewerStep::Ok, F::Nestopia,
+         FormatError::None},
+        {"mesen.mss", {F::Mesen2, F::Mesen2, F::Mesen2, F::Mesen2}, false, NewerStep::Ok, F::Mesen2,
+         FormatError::None},
+        {"retroarch.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
+         NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+        {"ares.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
+        // No mark: the fixed entries tell it by its header all the same.
+        {"punes.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES, FormatError::None},
+    };
+    ASSERT_EQ(sampleFiles().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const SampleFile& sample = sampleFiles()[i];
+        ASSERT_STREQ(sample.name, row.sample);
+        ScratchPath path(row.sample);
+        ASSERT_TRUE(writeFile(path.str(), sample.make()));
+        for (int kind : kAllKinds) {
+            const ForeignFormat foreign = foreignFormatFor(path.str().c_str(), kind);
+            EXPECT_EQ(foreign.format, row.through[kind - 1]) << row.sample << " through " << kindName(kind);
+            if (foreign.format == F::Nestopia) {
+                EXPECT_EQ(foreign.nestopiaUe, row.nestopiaUe) << row.sample << " through " << kindName(kind);
+            }
+        }
+        const NewerResult loaded = loadNewerState(path.str().c_str());
+        EXPECT_EQ(loaded.step, row.step) << row.sample;
+        EXPECT_EQ(loaded.format, row.format) << row.sample;
+        EXPECT_EQ(loaded.reason, row.reason) << row.sample;
+    }
 }
 
 namespace {
