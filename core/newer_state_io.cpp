@@ -122,10 +122,18 @@ NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState
 NewerResult loadNewerState(const char* path, FileSnapshot* opened)
 {
     Bytes file;
-    Located found;
     NewerResult result = readWhole(path, file);
-    if (result.step == NewerStep::Ok)
-        result = locateNewerState(spanOf(file), found);
+    if (result.step != NewerStep::Ok)
+        return result;
+    // A snapshot of these very bytes already says what is in them.
+    if (opened && opened->taken && opened->found && file == opened->bytes) {
+        GameState loaded = gameState;
+        decodeGameMemory(opened->found->memory, loaded);
+        gameState = loaded;
+        return {NewerStep::Ok, detectStateFormat(spanOf(file)), FormatError::None};
+    }
+    Located found;
+    result = locateNewerState(spanOf(file), found);
     if (result.step != NewerStep::Ok)
         return result;
     GameState loaded = gameState;

@@ -44,7 +44,8 @@ NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState
 // Fills gameState from a file of any newer format. On any failure gameState
 // is left exactly as it was and the file untouched. `opened`, when given,
 // receives the file's bytes and what its unit found in them (only on
-// success).
+// success); when it already holds these very bytes, what it says was found
+// in them is used.
 NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the file: reads it again, replaces the nine blocks

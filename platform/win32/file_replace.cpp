@@ -1,9 +1,12 @@
 // Windows: the file the path names is found through any link
 // (GetFinalPathNameByHandleW); a new file with a short name of its own in
-// the same folder, created with the old one's access list and creation
-// time, FlushFileBuffers, then ReplaceFileW, which keeps the old file's
-// attributes, security descriptor and streams. Paths come in the process
-// code page and go to the wide calls, so every name is reached as chosen.
+// the same folder gets the old one's access list, named streams, creation
+// time and attributes, is flushed, and takes the old one's place with
+// MoveFileExW (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), one
+// rename. ReplaceFileW would keep these too, but under Wine it moves the old
+// file away before the new one arrives and leaves a file of its own behind
+// when that fails. Paths come in the process code page and go to the wide
+// calls, so every name is reached as chosen.
 #include "file_replace.h"
 
 #include "wide_path.h"
@@ -42,8 +45,7 @@ FileCause causeOf(DWORD error)
     case ERROR_INVALID_NAME: return FileCause::NameTooLong;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-    case ERROR_UNABLE_TO_REMOVE_REPLACED: return FileCause::InUse;
+    case ERROR_USER_MAPPED_FILE: return FileCause::InUse;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return FileCause::Missing;
     default: return FileCause::Unknown;
@@ -116,6 +118,55 @@ SECURITY_ATTRIBUTES* accessListOf(HANDLE old, AccessList& list)
     return &list.attributes;
 }
 
+// Copies the old file's named streams (not its data, which is new) into
+// the new file. Where the system lists none (Wine), there is nothing to do.
+bool copyStreams(const wchar_t* from, const wchar_t* to)
+{
+    WIN32_FIND_STREAM_DATA stream;
+    HANDLE search = FindFirstStreamW(from, FindStreamInfoStandard, &stream, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    static wchar_t source[kMaxWidePath];
+    static wchar_t target[kMaxWidePath];
+    static wchar_t last[MAX_PATH + 36];
+    last[0] = L'\0';
+    bool copied = true;
+    // At most a few hundred, and each once: Wine 8 lists the same stream
+    // again and again.
+    for (int listed = 0; listed < 256; ++listed) {
+        if (listed > 0 && (!FindNextStreamW(search, &stream) || lstrcmpW(stream.cStreamName, last) == 0))
+            break;
+        lstrcpyW(last, stream.cStreamName);
+        // "::$DATA" is the file's own data.
+        if (lstrcmpW(stream.cStreamName, L"::$DATA") == 0)
+            continue;
+        if (lstrlenW(from) + lstrlenW(stream.cStreamName) >= kMaxWidePath ||
+            lstrlenW(to) + lstrlenW(stream.cStreamName) >= kMaxWidePath) {
+            copied = false;
+            continue;
+        }
+        lstrcpyW(source, from);
+        lstrcatW(source, stream.cStreamName);
+        lstrcpyW(target, to);
+        lstrcatW(target, stream.cStreamName);
+        HANDLE in = CreateFileW(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE out = CreateFileW(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::uint8_t piece[16 * 1024];
+        DWORD got = 0;
+        bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
+        while (ok && ReadFile(in, piece, sizeof piece, &got, nullptr) && got > 0)
+            ok = writeAll(out, piece, got);
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
+        if (out != INVALID_HANDLE_VALUE)
+            CloseHandle(out);
+        copied = copied && ok;
+    }
+    FindClose(search);
+    return copied;
+}
+
 }  // namespace
 
 ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause)
@@ -176,23 +227,24 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
         written = false;
         why = causeOf(GetLastError());
     }
+    written = written && copyStreams(target, temp);
+    // Hidden, system, archive and the like; never read-only, which the
+    // old file is not.
+    const DWORD settable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+    const DWORD attributes = haveInfo ? info.dwFileAttributes & settable : 0;
+    if (written && !SetFileAttributesW(temp, attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+        written = false;
+        why = causeOf(GetLastError());
+    }
     if (!written) {
         DeleteFileW(temp);
         return ReplaceResult::WriteFailed;
     }
-    if (!ReplaceFileW(target, temp, nullptr, REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr)) {
+    if (!MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         why = causeOf(GetLastError());
         DeleteFileW(temp);
         return ReplaceResult::ReplaceFailed;
-    }
-    // ReplaceFileW keeps the attributes; where it does not (Wine), they are
-    // set again.
-    if (haveInfo) {
-        const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-        DWORD now = GetFileAttributesW(target);
-        if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (info.dwFileAttributes & kept))
-            SetFileAttributesW(target, (now & ~kept) | (info.dwFileAttributes & kept));
     }
     return ReplaceResult::Ok;
 }

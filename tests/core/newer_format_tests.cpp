@@ -62,6 +62,44 @@ TEST(NewerFormats, EditAllNineBlocksAndSaveInTheSameForm)
         expectEditAndSaveInTheSameForm(form);
 }
 
+// The snapshot kept from an open to a save and on: what it holds is used
+// again only for the very bytes it was found in. A stale one would give the
+// values of an older file, or build the new file around it.
+TEST(NewerFormats, SnapshotIsUsedOnlyForItsOwnBytes)
+{
+    const ConsoleMemory opened = makeMemory(11), other = makeMemory(7);
+    const GameState edit = decoded(makeMemory(23));
+    for (const Form& form : forms()) {
+        SCOPED_TRACE(form.name);
+        ScratchPath path("snapshot.state");
+        ASSERT_TRUE(writeFile(path.str(), form.build(opened)));
+        FileSnapshot snapshot;
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+
+        gameState = edit;
+        ConsoleMemory saved = opened;
+        encodeGameMemory(edit, saved);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(saved)), "");
+
+        // The file as saved: the snapshot's own bytes.
+        gameState = decoded(makeMemory(5));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(saved)), "");
+
+        // Another file in its place is read for itself, and a save after it
+        // builds on it.
+        ASSERT_TRUE(writeFile(path.str(), form.build(other)));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(other)), "");
+        gameState = edit;
+        ConsoleMemory savedOther = other;
+        encodeGameMemory(edit, savedOther);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(savedOther)), "");
+    }
+}
+
 // rest: blind to the two memories and to whether the payload is
 // compressed, but not to anything else.
 TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
@@ -493,22 +531,37 @@ TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
     }
 }
 
-#ifndef _WIN32
 // Saving through a symbolic link replaces the file it names and keeps the
-// link; the file keeps its permissions.
+// link; the file keeps its permissions (under Wine too, where they are the
+// Unix mode) and, on Windows, its hidden attribute.
 TEST(NewerFormats, SaveKeepsLinksAndPermissions)
 {
     LoadedState state;
-    ASSERT_EQ(::chmod(state.path.c_str(), 0640), 0);
+    ASSERT_TRUE(setUnixMode(state.path, 0640));
     const std::string link = state.folder.str() + "/link.fc0";
-    fs::create_symlink("game.fc0", link);
+    // Removed by name before the folder goes: the folder's own removal
+    // does not end on a link under Wine.
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst()
+        {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } removed{link};
+    ASSERT_TRUE(makeSymlink("game.fc0", link));
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(state.path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#endif
     ASSERT_EQ(saveNewerState(link.c_str()).step, NewerStep::Ok);
 
+    EXPECT_NE(readFile(state.path), state.original) << "the file the link names was not saved";
+    EXPECT_EQ(readFile(link), readFile(state.path)) << "the link was replaced by a file of its own";
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(link));
-    struct stat after;
-    ASSERT_EQ(::stat(state.path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_NE(readFile(state.path), state.original);
+#else
+    EXPECT_TRUE(GetFileAttributesA(state.path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+#endif
+    EXPECT_EQ(unixModeOf(state.path), 0640);
     EXPECT_EQ(namesIn(state.folder.str()), (std::vector<std::string>{"game.fc0", "link.fc0"}));
 }
-#endif
