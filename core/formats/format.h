@@ -31,6 +31,9 @@ enum class StateFormat : std::uint8_t {
     RetroArchRzip,  // "#RZIPv" 0x01 "#"
     RetroArch,      // "RASTATE" 0x01
     SNSS,           // "SNSS": the fixed NNNesterJ layout
+    QuickNES,       // "NESS": bare, as BizHawk keeps it, or inside RetroArch's wrappers
+    Mednafen,       // "MDFNSVST", stored as it is
+    MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -85,5 +88,7 @@ extern const FormatUnit kNestopiaUnit;   // NST 0x1A tree, with trailing bytes k
 extern const FormatUnit kMesen2Unit;     // MSS
 extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
+extern const FormatUnit kQuickNesUnit;   // NESS blocks
+extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 
 #endif

@@ -17,4 +17,12 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
 // default).
 FormatError deflateStream(ByteSpan data, int level, Bytes& out);
 
+// One whole gzip member ending exactly at the end of `compressed`; its size
+// from the member's trailer. TooLarge past `limit`, InflateFailed when it does
+// not inflate or its CRC or size do not match.
+FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out);
+// Compresses `data` into one gzip member at `level` (zlib's scale, 0-9), with
+// `header` (10 bytes, flags 0) as its header: the one the file had.
+FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, Bytes& out);
+
 #endif

@@ -78,6 +78,9 @@ std::string formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "RetroArchRzip";
     case StateFormat::RetroArch: return "RetroArch";
     case StateFormat::SNSS: return "SNSS";
+    case StateFormat::QuickNES: return "QuickNES";
+    case StateFormat::Mednafen: return "Mednafen";
+    case StateFormat::MednafenGzip: return "MednafenGzip";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }
