@@ -102,22 +102,20 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        ConsoleMemory ma, mb;
-        Bytes ra, rb;
-        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
-        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
-        EXPECT_TRUE(ma == one);
-        EXPECT_TRUE(mb == two);
-        EXPECT_EQ(ra, rb);
+        Located a, b;
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.a), a), FormatError::None);
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.b), b), FormatError::None);
+        EXPECT_TRUE(a.memory == one);
+        EXPECT_TRUE(b.memory == two);
+        EXPECT_EQ(a.rest, b.rest);
     }
     // But a change anywhere else is seen.
     Bytes file = makeFceuxState(one, false);
-    ConsoleMemory m;
-    Bytes before, after;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &before), FormatError::None);
+    Located before, after;
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), before), FormatError::None);
     file[file.size() - 1] ^= 1;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &after), FormatError::None);
-    EXPECT_NE(before, after);
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), after), FormatError::None);
+    EXPECT_NE(before.rest, after.rest);
 }
 
 TEST(NewerFormats, DetectionByFirstBytes)
