@@ -49,9 +49,11 @@ constexpr std::uint8_t kSlowestLevelMark = 2;
 constexpr std::uint8_t kFastestLevelMark = 4;
 constexpr int kDefaultLevel = 6;  // Mednafen's own filesys.state_comp_level
 
-struct Located {
+// The state taken out of the file, and where its two memories lie.
+struct Content {
     bool gzip = false;
-    Bytes content;  // the state itself: inflated, or the file as it is
+    Bytes inflated;     // the state, when the file is a gzip member
+    ByteSpan state = {nullptr, 0};
     std::size_t ramAt = 0;
     std::size_t wramAt = 0;
 };
@@ -88,7 +90,7 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
     return FormatError::None;
 }
 
-FormatError scanState(ByteSpan state, Located& located)
+FormatError scanState(ByteSpan state, Content& content)
 {
     std::uint32_t version = 0, lengthField = 0, width = 0, height = 0;
     if (state.size < kHeaderBytes || !u32At(state, kVersionAt, version) ||
@@ -135,30 +137,32 @@ FormatError scanState(ByteSpan state, Located& located)
         return ram.nameSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
     if (!wram.found)
         return wram.nameSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    located.ramAt = ram.at;
-    located.wramAt = wram.at;
+    content.ramAt = ram.at;
+    content.wramAt = wram.at;
     return FormatError::None;
 }
 
-FormatError locate(ByteSpan file, Located& located)
+FormatError takeOut(ByteSpan file, Content& content)
 {
-    located.gzip = file.size >= 2 && file.data[0] == 0x1F && file.data[1] == 0x8B;
-    if (located.gzip) {
+    content.gzip = file.size >= 2 && file.data[0] == 0x1F && file.data[1] == 0x8B;
+    if (content.gzip) {
         // Only a plain gzip header (no name, comment or extra field) can be
         // written back as it was.
-        if (file.size <= kGzipFlagsAt)
+        if (file.size <= kGzipExtraFlagsAt)
             return FormatError::Truncated;
         if (file.data[kGzipFlagsAt] != 0)
             return FormatError::NotSupported;
-        FormatError result = inflateGzip(file, kMaxStateBytes, located.content);
+        FormatError result = inflateGzip(file, kMaxStateBytes, content.inflated);
         if (result != FormatError::None)
             return result;
+        content.state = spanOf(content.inflated);
     } else {
-        located.content.assign(file.data, file.data + file.size);
+        content.state = file;
     }
-    return scanState(spanOf(located.content), located);
+    return scanState(content.state, content);
 }
 
+// The level zlib marked in a gzip header's extra flags.
 int levelFor(const std::uint8_t* gzipHeader)
 {
     switch (gzipHeader[kGzipExtraFlagsAt]) {
@@ -168,37 +172,49 @@ int levelFor(const std::uint8_t* gzipHeader)
     }
 }
 
-FormatError readMednafen(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+// What locate notes (see Located): places[0] and places[1] are RAM and
+// WRAM in the state; for a gzip member `form` is kGzip, `payload` holds
+// the inflated state and `param` the level to compress it again at, and
+// otherwise the places are in the file itself.
+constexpr std::uint32_t kGzip = 1;
+
+FormatError locateMednafen(ByteSpan file, Located& found)
 {
-    Located located;
-    FormatError result = locate(file, located);
+    found = Located();
+    Content content;
+    FormatError result = takeOut(file, content);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, located.content.data() + located.ramAt, kRamBytes);
-    std::memcpy(memory.wram, located.content.data() + located.wramAt, kWramBytes);
-    if (rest) {
-        *rest = std::move(located.content);
-        std::memset(rest->data() + located.ramAt, 0, kRamBytes);
-        std::memset(rest->data() + located.wramAt, 0, kWramBytes);
+    const std::uint8_t* state = content.state.data;
+    std::memcpy(found.memory.ram, state + content.ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, state + content.wramAt, kWramBytes);
+    found.rest.assign(state, state + content.state.size);
+    std::memset(found.rest.data() + content.ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + content.wramAt, 0, kWramBytes);
+    found.format = content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen;
+    found.places = {{content.ramAt, kRamBytes}, {content.wramAt, kWramBytes}};
+    if (content.gzip) {
+        found.form = kGzip;
+        found.param = static_cast<std::uint32_t>(levelFor(file.data));
+        found.payload = std::move(content.inflated);
     }
     return FormatError::None;
 }
 
-FormatError writeMednafen(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildMednafen(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Located located;
-    FormatError result = locate(file, located);
-    if (result != FormatError::None)
-        return result;
-    std::memcpy(located.content.data() + located.ramAt, memory.ram, kRamBytes);
-    std::memcpy(located.content.data() + located.wramAt, memory.wram, kWramBytes);
-    if (!located.gzip) {
-        out = std::move(located.content);
+    if (found.form & kGzip)
+        out = found.payload;
+    else
+        out.assign(file.data, file.data + file.size);
+    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    if (!(found.form & kGzip))
         return FormatError::None;
-    }
-    return deflateGzip(spanOf(located.content), levelFor(file.data), file.data, out);
+    const Bytes state = std::move(out);
+    return deflateGzip(spanOf(state), static_cast<int>(found.param), file.data, out);
 }
 
 }  // namespace
 
-const FormatUnit kMednafenUnit = {StateFormat::Mednafen, readMednafen, writeMednafen};
+const FormatUnit kMednafenUnit = {StateFormat::Mednafen, locateMednafen, rebuildMednafen};

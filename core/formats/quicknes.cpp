@@ -20,12 +20,6 @@ namespace {
 constexpr std::size_t kBlockHeaderBytes = 8;
 constexpr std::uint32_t kGroupSize = 0xFFFFFFFF;  // the size of a block that opens a group
 
-// Where the two memories' data lie in the file.
-struct Located {
-    std::size_t ramAt = 0;
-    std::size_t wramAt = 0;
-};
-
 // What the search for one memory's block found.
 struct Found {
     bool tagSeen = false;  // a block of the tag, of any size
@@ -47,7 +41,8 @@ void note(Found& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wa
     }
 }
 
-FormatError locate(ByteSpan file, Located& located)
+// Finds the two blocks' data in the file.
+FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
 {
     std::uint32_t groupSize = 0;
     if (file.size < kBlockHeaderBytes || !u32At(file, 4, groupSize))
@@ -82,39 +77,38 @@ FormatError locate(ByteSpan file, Located& located)
         return ram.tagSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
     if (!wram.found)
         return wram.tagSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    located.ramAt = ram.at;
-    located.wramAt = wram.at;
+    ramAt = ram.at;
+    wramAt = wram.at;
     return FormatError::None;
 }
 
-FormatError readQuickNes(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+// What locate notes (see Located): places[0] and places[1] are RAM and
+// WRAM in the file itself.
+FormatError locateQuickNes(ByteSpan file, Located& found)
 {
-    Located located;
-    FormatError result = locate(file, located);
+    found = Located();
+    std::size_t ramAt = 0, wramAt = 0;
+    FormatError result = findMemories(file, ramAt, wramAt);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, file.data + located.ramAt, kRamBytes);
-    std::memcpy(memory.wram, file.data + located.wramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + file.size);
-        std::memset(rest->data() + located.ramAt, 0, kRamBytes);
-        std::memset(rest->data() + located.wramAt, 0, kWramBytes);
-    }
+    std::memcpy(found.memory.ram, file.data + ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, file.data + wramAt, kWramBytes);
+    found.rest.assign(file.data, file.data + file.size);
+    std::memset(found.rest.data() + ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + wramAt, 0, kWramBytes);
+    found.format = StateFormat::QuickNES;
+    found.places = {{ramAt, kRamBytes}, {wramAt, kWramBytes}};
     return FormatError::None;
 }
 
-FormatError writeQuickNes(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildQuickNes(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Located located;
-    FormatError result = locate(file, located);
-    if (result != FormatError::None)
-        return result;
     out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + located.ramAt, memory.ram, kRamBytes);
-    std::memcpy(out.data() + located.wramAt, memory.wram, kWramBytes);
+    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, readQuickNes, writeQuickNes};
+const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildQuickNes};
