@@ -1,4 +1,5 @@
-// The two calls into zlib that the format units need.
+// The compression calls the format units need: zlib streams and gzip members,
+// always of whole buffers.
 #ifndef QUILLFEN_ZLIB_STREAM_H
 #define QUILLFEN_ZLIB_STREAM_H
 
