@@ -22,20 +22,28 @@ struct Section {
     std::vector<Variable> variables;
 };
 
-// Some of each section's variables; "RAM" of "CPU" and "WRAM" of "MAPR"
-// carry the memories.
+// The sections and variables Mednafen 1.29 wrote of a test cartridge (the
+// sound section shortened); "RAM" of "CPU" and "WRAM" of "MAPR" carry the
+// memories.
 const std::vector<Section> kSections = {
-    {"MDFNRINP", {{"rinp", 4}}},
-    {"GENIE", {{"GenieCtrl", 1}}},
-    {"CPU", {{"PC", 2}, {"A", 1}, {"P", 1}, {"PI", 1}, {"X", 1}, {"Y", 1}, {"S", 1}, {"RAM", 0x800}}},
+    {"MDFNRINP", {{"0000000001", 1}, {"0100000001", 1}, {"0200000001", 1}, {"0300000001", 1}}},
+    {"GENIE",
+     {{"tmp_geniestage", 1},
+      {"tmp_modcon", 1},
+      {"tmp_genieval.data()", 3},
+      {"tmp_geniech.data()", 3},
+      {"tmp_genieaddr.data()", 6}}},
+    {"CPU", {{"PC", 4}, {"A", 1}, {"P", 1}, {"PI", 1}, {"X", 1}, {"Y", 1}, {"S", 1}, {"RAM", 0x800}}},
     {"CPUC", {{"jammed", 1}, {"IRQLow", 4}, {"tcount", 4}, {"count", 4}, {"timestampbase", 8}, {"CPoint", 4}}},
-    {"PPU", {{"NTARAM", 0x800}, {"PALRAM", 0x20}, {"SPRAM", 0x100}, {"PPUR", 4}, {"XOffset", 1}}},
-    {"SND", {{"FHCnt", 4}, {"FCNT", 1}, {"PSG", 0x10}, {"EnabledChannels", 1}}},
-    {"INPT", {{"JoyStrobe", 1}}},
-    {"INP0", {{"joy_readbit", 4}, {"joy", 1}}},
-    {"INP1", {{"joy_readbit", 4}, {"joy", 1}}},
-    {"iNES", {{"mirrortodo", 1}}},
-    {"MAPR", {{"WRAM", 0x2000}, {"CHRRAM", 0x2000}, {"DRegs", 4}, {"lreset", 8}, {"Buffer", 1}, {"BufferShift", 1}}},
+    {"PPU",
+     {{"NTAR", 0x800}, {"PRAM", 32}, {"SPRA", 256}, {"PPUR", 4}, {"BurstPhase", 4}, {"KOOK", 4}, {"DEAD", 4},
+      {"PSPL", 1}, {"XOFF", 1}, {"VTOG", 1}, {"RADD", 2}, {"TADD", 2}, {"VBUF", 1}, {"PGEN", 1}}},
+    {"SND", {{"FHCN", 4}, {"FCNT", 1}, {"PSG", 16}, {"ENCH", 1}, {"IQFM", 1}, {"NREG", 2}, {"CMOOI64", 8}}},
+    {"INPT", {{"LSTS", 1}}},
+    {"INP0", {{"joy_readbit[w]", 1}, {"joy[w + 0]", 1}, {"joy[w + 2]", 1}}},
+    {"INP1", {{"joy_readbit[w]", 1}, {"joy[w + 0]", 1}, {"joy[w + 2]", 1}}},
+    {"iNES", {{"VROM", 0x2000}}},
+    {"MAPR", {{"WRAM", 0x2000}, {"DRegs", 4}, {"lreset", 8}, {"Buffer", 1}, {"BufferShift", 1}}},
 };
 
 constexpr std::uint32_t kVersion = 0x00102900;  // 1.29.0
