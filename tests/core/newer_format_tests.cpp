@@ -44,6 +44,19 @@ Bytes withGzipSize(Bytes member, std::uint32_t size)
     return member;
 }
 
+std::size_t findText(const Bytes& file, const std::string& text)
+{
+    auto at = std::search(file.begin(), file.end(), text.begin(), text.end());
+    EXPECT_NE(at, file.end()) << text;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+Bytes withTail(Bytes file)
+{
+    file.insert(file.end(), {0, 0, 0x5A, 0, 7});
+    return file;
+}
+
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> all = {
@@ -68,6 +81,12 @@ const std::vector<Form>& forms()
         {"Mednafen raw", StateFormat::Mednafen, [](const ConsoleMemory& m) { return makeMednafenState(m, {-1}); }},
         {"Mednafen raw, big-endian flag", StateFormat::Mednafen,
          [](const ConsoleMemory& m) { return makeMednafenState(m, {-1, 256, 224, true}); }},
+        // What the emulators' loaders never read is kept: the rest of a
+        // front end's buffer after "gend", bytes after the total length.
+        {"QuickNES with bytes after gend", StateFormat::QuickNES,
+         [](const ConsoleMemory& m) { return withTail(makeQuickNesState(m)); }},
+        {"Mednafen raw with bytes after the total length", StateFormat::Mednafen,
+         [](const ConsoleMemory& m) { return withTail(makeMednafenState(m, {-1})); }},
     };
     return all;
 }
@@ -116,6 +135,54 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
     file[file.size() - 1] ^= 1;
     ASSERT_EQ(kFceuxUnit.locate(spanOf(file), after), FormatError::None);
     EXPECT_NE(before.rest, after.rest);
+}
+
+// Where a memory's block or variable appears twice, the emulator's loader
+// takes the last one: that is the one read and edited, and the first is
+// kept as it is.
+TEST(NewerFormats, TheLastOfTwoMemoriesCounts)
+{
+    const ConsoleMemory first = makeMemory(1), last = makeMemory(2), edited = makeMemory(3);
+    Bytes second(last.ram, last.ram + kRamBytes);
+
+    Bytes ness = makeQuickNesState(first);
+    Bytes block = {'L', 'R', 'A', 'M'};
+    put32(block, static_cast<std::uint32_t>(kRamBytes));
+    block.insert(block.end(), second.begin(), second.end());
+    ness.insert(ness.end() - 8, block.begin(), block.end());
+
+    Bytes mdfn = makeMednafenState(first, {-1});
+    Bytes variable = {3, 'R', 'A', 'M'};
+    put32(variable, static_cast<std::uint32_t>(kRamBytes));
+    variable.insert(variable.end(), second.begin(), second.end());
+    const std::size_t cpuSizeAt = findText(mdfn, std::string("CPU\0", 4)) + 32;
+    const std::size_t after = findText(mdfn, "\x03RAM") + 8 + kRamBytes;
+    mdfn.insert(mdfn.begin() + static_cast<long>(after), variable.begin(), variable.end());
+    put32(mdfn, cpuSizeAt, get32(mdfn, cpuSizeAt) + static_cast<std::uint32_t>(variable.size()));
+    put32(mdfn, 20, get32(mdfn, 20) + static_cast<std::uint32_t>(variable.size()));
+
+    const struct {
+        const char* name;
+        const FormatUnit* unit;
+        Bytes file;
+        std::size_t lastAt;  // the last RAM's data
+    } cases[] = {
+        {"QuickNES", &kQuickNesUnit, ness, ness.size() - 8 - kRamBytes},
+        {"Mednafen", &kMednafenUnit, mdfn, after + 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Located found;
+        ASSERT_EQ(c.unit->locate(spanOf(c.file), found), FormatError::None);
+        EXPECT_TRUE(std::equal(found.memory.ram, found.memory.ram + kRamBytes, last.ram));
+        Bytes out;
+        ASSERT_EQ(c.unit->rebuild(spanOf(c.file), found, edited, out), FormatError::None);
+        Bytes want = c.file;
+        std::copy(edited.ram, edited.ram + kRamBytes, want.begin() + static_cast<long>(c.lastAt));
+        std::copy(edited.wram, edited.wram + kWramBytes,
+                  want.begin() + static_cast<long>(found.places[1].at));
+        EXPECT_EQ(model::firstByteDifference(out, want), "");
+    }
 }
 
 TEST(NewerFormats, DetectionByFirstBytes)
@@ -232,13 +299,6 @@ std::size_t find(const Bytes& file, const char* tag, long long size = -1)
 }
 
 void rename(Bytes& file, std::size_t at, const char* tag) { std::memcpy(file.data() + at, tag, 4); }
-
-std::size_t findText(const Bytes& file, const std::string& text)
-{
-    auto at = std::search(file.begin(), file.end(), text.begin(), text.end());
-    EXPECT_NE(at, file.end()) << text;
-    return static_cast<std::size_t>(at - file.begin());
-}
 
 void overwrite(Bytes& file, const std::string& from, const std::string& to)
 {
