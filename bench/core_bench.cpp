@@ -119,8 +119,12 @@ std::string fceuxPath()
 void openSaveNewer(benchmark::State& state)
 {
     std::string path = fceuxPath();
+    // As the program keeps it from the open to the save, and from one save
+    // to the next.
+    FileSnapshot opened;
     for (auto _ : state) {
-        if (loadNewerState(path.c_str()).step != NewerStep::Ok || saveNewerState(path.c_str()).step != NewerStep::Ok) {
+        if (loadNewerState(path.c_str(), &opened).step != NewerStep::Ok ||
+            saveNewerState(path.c_str(), &opened).step != NewerStep::Ok) {
             state.SkipWithError("loadNewerState or saveNewerState failed");
             break;
         }

@@ -3,7 +3,11 @@
 #ifndef QUILLFEN_GAME_STATE_H
 #define QUILLFEN_GAME_STATE_H
 
+#include "file_snapshot.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int kPartySize = 8;
 constexpr int kInventorySlots = 8;
@@ -84,6 +88,18 @@ extern EditorContext editorContext;
 void resetGameState();
 void resetEditorContext();
 
+// ---- bytes in memory ----------------------------------------------------
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes that someone else owns.
+struct ByteSpan {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+inline ByteSpan spanOf(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+
 // ---- layouts ------------------------------------------------------------
 
 // The nine blocks, in the order of a layout's offsets; one bit each in
@@ -147,6 +163,8 @@ enum class StateResult {
     PartlyWritten,  // a write failed and putting the old bytes back failed
                     // too, or closing failed after the writes: the file may
                     // be partly changed (SaveReport says where)
+    ChangedSinceOpen,  // the file no longer holds what it held when it was
+                       // opened or last saved; nothing written
 };
 
 struct SaveReport {
@@ -155,9 +173,20 @@ struct SaveReport {
     std::uint16_t changed;
 };
 
+// On a file's bytes in memory, from its first byte: decodes the blocks of
+// the layout of `kind` into `state`. TooShort, with `state` untouched, when
+// the bytes end before the layout's furthest block.
+StateResult decodeFixedState(ByteSpan file, int kind, GameState& state);
+
+// On bytes in memory: the new file, `file` with the blocks of the layout of
+// `kind` encoded from `state` in their places (in kBlockSaveOrder, so that
+// a byte two blocks share holds the later one's). TooShort as above.
+StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, Bytes& out);
+
 // Fills gameState from the file with the layout of `kind`. On any failure
-// gameState is left exactly as it was.
-StateResult loadState(const char* path, int kind);
+// gameState is left exactly as it was. `opened`, when given, receives the
+// whole file as it was read (only on success).
+StateResult loadState(const char* path, int kind, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the existing file in place. Never creates or
 // lengthens a file; gameState is not changed. Before the first write the
@@ -165,7 +194,12 @@ StateResult loadState(const char* path, int kind);
 // written so far, the failed one included, gets its old bytes back in the
 // reverse order, and the blocks are read again to tell which, if any, still
 // differ. `report`, when given, receives them.
-StateResult saveState(const char* path, int kind, SaveReport* report = nullptr);
+//
+// With `opened` (from loadState or the last save), a file whose bytes are no
+// longer those is ChangedSinceOpen and left alone, unless `ifChanged` is
+// Overwrite; after a save that succeeds `opened` holds the file as written.
+StateResult saveState(const char* path, int kind, SaveReport* report = nullptr, FileSnapshot* opened = nullptr,
+                      IfChanged ifChanged = IfChanged::Stop);
 
 // ---- hero name codes ----------------------------------------------------
 

@@ -1,54 +1,40 @@
 #include "newer_state_io.h"
 
 #include "file_replace.h"
+#include "file_whole.h"
+#include "game_state.h"
 
-#include <cstdio>
+#include <utility>
 
 namespace {
 
 // No state of the console comes near this; anything larger is not one.
-constexpr long kMaxStateBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxStateBytes = 64u * 1024 * 1024;
 
-enum class ReadWhole { Ok, CannotRead, TooLarge };
-
-// Reads to the end of the file, whatever its length says: a folder, a
-// device or a file that changes while it is read ends in an error or in
-// what was really read, never in a length taken on trust.
-ReadWhole readWholeFile(const char* path, Bytes& out)
+// Whether the chunk after "NST" 0x1A and its length has an id as a tree's
+// chunks have: one to four capitals or digits, padded with zeros.
+bool startsLikeTree(ByteSpan file)
 {
-    out.clear();
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return ReadWhole::CannotRead;
-    // The length only sizes the buffer.
-    long hint = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        hint = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return ReadWhole::CannotRead;
-    }
-    std::size_t room = hint >= 0 && hint <= kMaxStateBytes ? static_cast<std::size_t>(hint) + 1 : 64 * 1024;
-    ReadWhole result = ReadWhole::Ok;
-    std::size_t got = 0;
-    for (;;) {
-        out.resize(got + room);
-        std::size_t n = std::fread(out.data() + got, 1, room, file);
-        got += n;
-        if (n < room) {
-            if (std::ferror(file))
-                result = ReadWhole::CannotRead;
-            break;
-        }
-        if (got > static_cast<std::size_t>(kMaxStateBytes)) {
-            result = ReadWhole::TooLarge;
-            break;
-        }
-        room = 64 * 1024;
-    }
-    std::fclose(file);
-    out.resize(result == ReadWhole::Ok ? got : 0);
-    return result;
+    if (file.size < 12)
+        return false;
+    const std::uint8_t* id = file.data + 8;
+    int letters = 0;
+    while (letters < 4 && ((id[letters] >= 'A' && id[letters] <= 'Z') || (id[letters] >= '0' && id[letters] <= '9')))
+        ++letters;
+    for (int i = letters; i < 4; ++i)
+        if (id[i] != 0)
+            return false;
+    return letters > 0;
+}
+
+// The original Nestopia's states begin as Nestopia UE's trees do. A file
+// whose tree does not read, that is long enough for the fixed Nestopia
+// layout and does not even begin as a tree is taken for one of those; any
+// other is a Nestopia UE state with the fault its unit found.
+bool isFixedNestopia(ByteSpan file, FormatError treeReason)
+{
+    return treeReason != FormatError::None &&
+           static_cast<std::int64_t>(file.size) >= layoutEnd(layoutFor(kKindNestopia)) && !startsLikeTree(file);
 }
 
 FormatError reasonWithoutUnit(StateFormat format)
@@ -61,12 +47,17 @@ FormatError reasonWithoutUnit(StateFormat format)
     }
 }
 
+// Reads the whole file; a file far too large is refused by what its first
+// bytes look like.
 NewerResult readWhole(const char* path, Bytes& file)
 {
-    switch (readWholeFile(path, file)) {
-    case ReadWhole::Ok: break;
-    case ReadWhole::CannotRead: return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None};
-    case ReadWhole::TooLarge: return {NewerStep::Refused, StateFormat::Unknown, FormatError::TooLarge};
+    switch (readWholeFile(path, kMaxStateBytes, file)) {
+    case WholeRead::Ok: break;
+    case WholeRead::CannotRead: return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None};
+    case WholeRead::Missing:
+        return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None, FileCause::Missing};
+    case WholeRead::TooLarge:
+        return {NewerStep::Refused, detectStateFormat(spanOf(file)), FormatError::TooLarge};
     }
     return {NewerStep::Ok, StateFormat::Unknown, FormatError::None};
 }
@@ -75,11 +66,19 @@ NewerStep stepOf(ReplaceResult result)
 {
     switch (result) {
     case ReplaceResult::Ok: return NewerStep::Ok;
+    case ReplaceResult::ReadOnly: return NewerStep::ReadOnly;
     case ReplaceResult::CreateFailed: return NewerStep::CreateTemp;
     case ReplaceResult::WriteFailed: return NewerStep::WriteTemp;
     case ReplaceResult::ReplaceFailed: return NewerStep::Replace;
     }
     return NewerStep::Replace;
+}
+
+void keep(FileSnapshot& opened, Bytes& file, Located& found)
+{
+    opened.bytes.swap(file);
+    opened.found = std::make_shared<const Located>(std::move(found));
+    opened.taken = true;
 }
 
 }  // namespace
@@ -93,6 +92,8 @@ NewerResult locateNewerState(ByteSpan file, Located& found)
         return {NewerStep::Refused, format, reasonWithoutUnit(format)};
     }
     FormatError reason = unit->locate(file, found);
+    if (format == StateFormat::Nestopia && isFixedNestopia(file, reason))
+        reason = FormatError::FixedLayout;
     if (reason != FormatError::None)
         return {NewerStep::Refused, format, reason};
     return {NewerStep::Ok, format, FormatError::None};
@@ -118,82 +119,96 @@ NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState
     return {NewerStep::Ok, format, FormatError::None};
 }
 
-NewerResult loadNewerState(const char* path, NewerOpened& opened)
+NewerResult loadNewerState(const char* path, FileSnapshot* opened)
 {
     Bytes file;
-    Located found;
     NewerResult result = readWhole(path, file);
-    if (result.step == NewerStep::Ok)
-        result = locateNewerState(spanOf(file), found);
+    if (result.step != NewerStep::Ok)
+        return result;
+    // A snapshot of these very bytes already says what is in them.
+    if (opened && opened->taken && opened->found && file == opened->bytes) {
+        GameState loaded = gameState;
+        decodeGameMemory(opened->found->memory, loaded);
+        gameState = loaded;
+        return {NewerStep::Ok, detectStateFormat(spanOf(file)), FormatError::None};
+    }
+    Located found;
+    result = locateNewerState(spanOf(file), found);
     if (result.step != NewerStep::Ok)
         return result;
     GameState loaded = gameState;
     decodeGameMemory(found.memory, loaded);
     gameState = loaded;
-    opened.file = std::move(file);
-    opened.found = std::move(found);
+    if (opened)
+        keep(*opened, file, found);
     return result;
 }
 
-NewerResult loadNewerState(const char* path)
-{
-    NewerOpened opened;
-    return loadNewerState(path, opened);
-}
-
-NewerResult saveNewerState(const char* path, NewerOpened& opened)
+NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifChanged)
 {
     Bytes file;
     NewerResult result = readWhole(path, file);
     if (result.step != NewerStep::Ok)
         return result;
-    if (opened.found.format == StateFormat::Unknown || file != opened.file) {
-        opened.file.clear();
-        result = locateNewerState(spanOf(file), opened.found);
+    // What was found at the open or the last save holds for the same bytes.
+    const bool unchanged = opened && opened->taken && file == opened->bytes;
+    std::shared_ptr<const Located> found;
+    if (unchanged && opened->found) {
+        found = opened->found;
+        result = {NewerStep::Ok, detectStateFormat(spanOf(file)), FormatError::None};
+    } else {
+        auto fresh = std::make_shared<Located>();
+        result = locateNewerState(spanOf(file), *fresh);
         if (result.step != NewerStep::Ok)
             return result;
-        opened.file = std::move(file);
+        found = std::move(fresh);
     }
+    // What was read again is what the new file is built from, so the file
+    // compared is the file rewritten.
+    if (opened && opened->taken && !unchanged && ifChanged == IfChanged::Stop)
+        return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};
 
     Bytes built;
     Located check;
-    result = buildNewerState(spanOf(opened.file), opened.found, gameState, built, check);
+    result = buildNewerState(spanOf(file), *found, gameState, built, check);
     if (result.step != NewerStep::Ok)
         return result;
-    result.step = stepOf(replaceFileContents(path, built.data(), built.size()));
-    if (result.step == NewerStep::Ok) {
-        opened.file = std::move(built);
-        opened.found = std::move(check);
-    }
+    result.step = stepOf(replaceFileContents(path, built.data(), built.size(), &result.cause));
+    if (result.step == NewerStep::Ok && opened)
+        keep(*opened, built, check);
     return result;
 }
 
-NewerResult saveNewerState(const char* path)
-{
-    NewerOpened opened;
-    return saveNewerState(path, opened);
-}
-
-StateFormat foreignFormatFor(const char* path, int kind)
+ForeignFormat foreignFormatFor(const char* path, int kind)
 {
     std::uint8_t head[8] = {};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return StateFormat::Unknown;
-    std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    std::size_t got = 0;
+    if (!readFileStart(path, head, sizeof head, got) && got == 0)
+        return {StateFormat::Unknown, false};
 
     StateFormat format = detectStateFormat({head, got});
     // A gzip member is told by what it inflates to: the whole file.
-    Bytes whole;
-    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B && readWholeFile(path, whole) == ReadWhole::Ok)
-        format = detectStateFormat(spanOf(whole));
+    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B) {
+        Bytes whole;
+        if (readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+            format = detectStateFormat(spanOf(whole));
+    }
+    bool nestopiaUe = false;
+    if (format == StateFormat::Nestopia) {
+        // Only the tree tells the two apart.
+        Bytes whole;
+        Located found;
+        nestopiaUe = readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok &&
+                     kNestopiaUnit.locate(spanOf(whole), found) == FormatError::None;
+    }
     StateFormat own = StateFormat::Unknown;
     switch (kind) {
     case kKindNNNesterJ: own = StateFormat::SNSS; break;
     case kKindFCEUltra: own = StateFormat::FCEUltra; break;
-    case kKindNestopia: own = StateFormat::Nestopia; break;
+    case kKindNestopia: own = nestopiaUe ? StateFormat::Unknown : StateFormat::Nestopia; break;
     default: break;  // Nesticle's states carry no bytes of their own
     }
-    return format == own ? StateFormat::Unknown : format;
+    if (format == own)
+        return {StateFormat::Unknown, false};
+    return {format, nestopiaUe};
 }

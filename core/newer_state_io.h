@@ -4,11 +4,15 @@
 #ifndef QUILLFEN_NEWER_STATE_IO_H
 #define QUILLFEN_NEWER_STATE_IO_H
 
+#include "file_replace.h"
+#include "file_snapshot.h"
 #include "formats/format.h"
 
 enum class NewerStep : std::uint8_t {
     Ok,
-    CannotRead,    // the file could not be opened or read whole
+    CannotRead,    // the file could not be opened or read whole (`cause`: Missing when it is gone)
+    ChangedSinceOpen,  // the file no longer holds what it held when opened or last saved
+    ReadOnly,      // the file may not be written
     Refused,       // its unit refused it: `reason` says why
     BuildFailed,   // the new file could not be built: `reason` says why
     CheckFailed,   // the new file did not read back as built
@@ -21,45 +25,50 @@ struct NewerResult {
     NewerStep step;
     StateFormat format;  // what the file looked like
     FormatError reason;  // for Refused and BuildFailed
-};
-
-// What an Open found in a file, kept by the caller for the save that
-// follows: the file's bytes as read, and what its unit located in them.
-struct NewerOpened {
-    Bytes file;
-    Located found;
+    FileCause cause = FileCause::Unknown;  // what the system said, for the file steps
 };
 
 // On bytes in memory. Finds the format by the first bytes and locates the
-// memories through its unit into `found`.
+// memories through its unit into `found`. A file of "NST" 0x1A whose tree
+// does not read and that looks like the original Nestopia's fixed layout
+// instead is refused as FixedLayout.
 NewerResult locateNewerState(ByteSpan file, Located& found);
 
-// The new file for `state`: the nine blocks encoded into the memories
-// `found` holds, the file rebuilt by its unit, then located again and
-// compared, memories and rest. `check` receives what the new file's unit
-// found in it.
+// On bytes in memory: the new file for `state`, the nine blocks encoded
+// into the memories `found` holds, the file rebuilt by its unit, then
+// located again and compared, memories and rest. `check` receives what the
+// new file's unit found in it.
 NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState& state, Bytes& out,
                             Located& check);
 
 // Fills gameState from a file of any newer format. On any failure gameState
-// is left exactly as it was and the file untouched. `opened` receives what
-// was read, for the save.
-NewerResult loadNewerState(const char* path, NewerOpened& opened);
-NewerResult loadNewerState(const char* path);
+// is left exactly as it was and the file untouched. `opened`, when given,
+// receives the file's bytes and what its unit found in them (only on
+// success); when it already holds these very bytes, what it says was found
+// in them is used.
+NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the file: reads it again, replaces the nine blocks
 // in its memories, builds the new file, reads that back and compares, then
 // replaces the file. On any failure the file is as it was and no other file
-// is left behind. When the file still holds the bytes `opened` has, what
-// was found there is used again rather than found anew; after a save
-// `opened` holds the new file.
-NewerResult saveNewerState(const char* path, NewerOpened& opened);
-NewerResult saveNewerState(const char* path);
+// is left behind. With `opened`, a file that would take the save but whose
+// bytes are no longer those is ChangedSinceOpen and left alone, unless
+// `ifChanged` is Overwrite; a file that still holds them is not located
+// again. After a save that succeeds `opened` holds the new file.
+NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
 // For the fixed layouts' entries: the format that the file's first bytes
 // name when it is one no fixed entry of `kind` reads (a newer format, or
 // another fixed layout's); StateFormat::Unknown when the file carries its own
 // kind's bytes, no known bytes at all, or cannot be read.
-StateFormat foreignFormatFor(const char* path, int kind);
+//
+// "NST" 0x1A begins both a Nestopia UE tree and the original Nestopia's
+// fixed layout: a file whose tree holds the memories of a Nestopia UE state
+// is one (`nestopiaUe`), any other is the original's.
+struct ForeignFormat {
+    StateFormat format;
+    bool nestopiaUe;  // for StateFormat::Nestopia
+};
+ForeignFormat foreignFormatFor(const char* path, int kind);
 
 #endif

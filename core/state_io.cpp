@@ -1,10 +1,14 @@
-// Reading and writing the nine blocks of a save state in place.
+// The fixed layouts: the nine blocks at their file offsets, decoded from
+// and encoded into bytes in memory, and written into a file in place.
 #include "game_state.h"
 #include "block_codecs.h"
 #include "file_in_place.h"
 #include "state_io_seam.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 SaveFileCalls saveFileCalls = {writeAt, closeInPlace};
 
@@ -12,49 +16,29 @@ namespace {
 
 constexpr int kLargestBlockBytes = kPartyBlockBytes;
 
-// The first file byte any present block of the layout covers.
-std::int64_t layoutStart(const StateLayout& layout)
-{
-    std::int64_t start = -1;
-    for (std::int32_t offset : layout.offsets)
-        if (offset >= 0 && (start < 0 || offset < start))
-            start = offset;
-    return start;
-}
-
-// The part of a file that a layout covers, from its first block's first byte
-// to its last block's end (NNNesterJ's, from the wages to the stock flags,
-// is the widest at 13,413 bytes).
+// The part of a file that a layout covers, from its first byte to its last
+// block's end (Nestopia's is the longest at 15,593 bytes).
 struct Covered {
-    std::int64_t start;  // -1: the layout has no block
     std::size_t size;
     std::uint8_t bytes[16 * 1024];
+    ByteSpan span() const { return {bytes, size}; }
 };
-
-Covered before;  // the file's bytes as they were when it was opened
-Covered again;   // read back after a failed save
 
 // Reads the covered part of the file in one go; a file that ends before the
 // layout's furthest block is TooShort.
 StateResult readCovered(InPlaceFile file, const StateLayout& layout, Covered& covered)
 {
-    covered.start = layoutStart(layout);
     covered.size = 0;
-    if (covered.start < 0)
-        return StateResult::Ok;
-    std::int64_t size = layoutEnd(layout) - covered.start;
+    std::int64_t size = layoutEnd(layout);
     if (size > static_cast<std::int64_t>(sizeof covered.bytes))
         return StateResult::ReadFailed;
-    covered.size = static_cast<std::size_t>(size);
+    if (size == 0)
+        return StateResult::Ok;
     std::size_t got = 0;
-    if (!readAt(file, covered.start, covered.bytes, covered.size, got))
+    if (!readAt(file, 0, covered.bytes, static_cast<std::size_t>(size), got))
         return StateResult::ReadFailed;
-    return got < covered.size ? StateResult::TooShort : StateResult::Ok;
-}
-
-const std::uint8_t* blockIn(const Covered& covered, std::int32_t offset)
-{
-    return covered.bytes + (offset - covered.start);
+    covered.size = got;
+    return got < static_cast<std::size_t>(size) ? StateResult::TooShort : StateResult::Ok;
 }
 
 bool writeBlock(InPlaceFile file, const BlockCodec& block, std::int32_t offset, const std::uint8_t* bytes)
@@ -67,7 +51,7 @@ bool writeBlock(InPlaceFile file, const BlockCodec& block, std::int32_t offset, 
 // two blocks share a byte, the old byte is the same in both), then reads
 // them again. Returns the blocks whose bytes still differ from the old ones;
 // those not put back when they cannot be read again.
-std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
+std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, const Covered& before, int failed)
 {
     std::uint16_t notPutBack = 0;
     std::uint16_t attempted = 0;
@@ -77,9 +61,10 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
         if (offset < 0)
             continue;
         attempted |= blockBit(block.id);
-        if (!writeBlock(file, block, offset, blockIn(before, offset)))
+        if (!writeBlock(file, block, offset, before.bytes + offset))
             notPutBack |= blockBit(block.id);
     }
+    static Covered again;
     if (readCovered(file, layout, again) != StateResult::Ok || again.size != before.size)
         return notPutBack;
     std::uint16_t differ = 0;
@@ -87,38 +72,90 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
         const BlockCodec& block = blockCodec(id);
         std::int32_t offset = layout.at(id);
         if (offset >= 0 && (attempted & blockBit(id)) &&
-            !std::equal(blockIn(before, offset), blockIn(before, offset) + block.size, blockIn(again, offset)))
+            !std::equal(before.bytes + offset, before.bytes + offset + block.size, again.bytes + offset))
             differ |= blockBit(id);
     }
     return differ;
 }
 
+// No state comes near this; the snapshot of a larger file is not taken.
+constexpr std::size_t kSnapshotLimit = 64u * 1024 * 1024;
+
+// Every byte of the open file; false when it cannot be read or is larger
+// than kSnapshotLimit.
+bool readWhole(InPlaceFile file, std::vector<std::uint8_t>& out)
+{
+    static std::uint8_t piece[64 * 1024];
+    out.clear();
+    for (;;) {
+        std::size_t got = 0;
+        if (!readAt(file, static_cast<std::int64_t>(out.size()), piece, sizeof piece, got))
+            return false;
+        out.insert(out.end(), piece, piece + got);
+        if (out.size() > kSnapshotLimit)
+            return false;
+        if (got < sizeof piece)
+            return true;
+    }
+}
+
 }  // namespace
 
-StateResult loadState(const char* path, int kind)
+StateResult decodeFixedState(ByteSpan file, int kind, GameState& state)
+{
+    const StateLayout layout = layoutFor(kind);
+    if (static_cast<std::int64_t>(file.size) < layoutEnd(layout))
+        return StateResult::TooShort;
+    for (StateBlock id : kBlockLoadOrder) {
+        std::int32_t offset = layout.at(id);
+        if (offset >= 0)
+            blockCodec(id).decode(file.data + offset, state);
+    }
+    return StateResult::Ok;
+}
+
+StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, Bytes& out)
+{
+    const StateLayout layout = layoutFor(kind);
+    if (static_cast<std::int64_t>(file.size) < layoutEnd(layout))
+        return StateResult::TooShort;
+    out.assign(file.data, file.data + file.size);
+    for (StateBlock id : kBlockSaveOrder) {
+        std::int32_t offset = layout.at(id);
+        if (offset >= 0)
+            blockCodec(id).encode(state, out.data() + offset);
+    }
+    return StateResult::Ok;
+}
+
+StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
     InPlaceFile file;
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
 
-    StateResult result = readCovered(file, layout, before);
+    static Covered covered;
+    StateResult result = readCovered(file, layout, covered);
+    static FileSnapshot whole;
+    if (result == StateResult::Ok && opened)
+        whole.taken = readWhole(file, whole.bytes);
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
-    // Decoded into a copy first, so that a failure above leaves the edited
-    // state untouched.
+    // Decoded into a copy first, so that a failure leaves the edited state
+    // untouched.
     GameState loaded = gameState;
-    for (StateBlock id : kBlockLoadOrder) {
-        std::int32_t offset = layout.at(id);
-        if (offset >= 0)
-            blockCodec(id).decode(blockIn(before, offset), loaded);
-    }
+    result = decodeFixedState(covered.span(), kind, loaded);
+    if (result != StateResult::Ok)
+        return result;
     gameState = loaded;
+    if (opened)
+        std::swap(*opened, whole);
     return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind, SaveReport* report)
+StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
 {
     if (report)
         report->changed = 0;
@@ -128,12 +165,33 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
         return StateResult::CannotOpen;
 
     // One read both keeps the blocks' old bytes and finds a file too short.
+    static Covered before;
     StateResult result = readCovered(file, layout, before);
     if (result != StateResult::Ok) {
         closeInPlace(file);
         return result;
     }
+    // The whole file now, against what it was: an emulator may have saved
+    // into it since. It becomes the new snapshot once the blocks are in.
+    static std::vector<std::uint8_t> now;
+    const bool compare = opened && opened->taken;
+    if (compare) {
+        if (!readWhole(file, now)) {
+            closeInPlace(file);
+            return StateResult::ReadFailed;
+        }
+        if (static_cast<std::int64_t>(now.size()) < layoutEnd(layout)) {
+            closeInPlace(file);
+            return StateResult::TooShort;  // cut short since the first read
+        }
+        if (now != opened->bytes && ifChanged == IfChanged::Stop) {
+            closeInPlace(file);
+            return StateResult::ChangedSinceOpen;
+        }
+    }
 
+    // Each block is encoded and written on its own, in kBlockSaveOrder, as
+    // rebuildFixedState lays them out.
     std::uint8_t buffer[kLargestBlockBytes];
     std::uint16_t written = 0;
     std::uint16_t changed = 0;
@@ -144,11 +202,13 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
             continue;
         block.encode(gameState, buffer);
         if (!writeBlock(file, block, offset, buffer)) {
-            changed = putBack(file, layout, i);
+            changed = putBack(file, layout, before, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
             break;
         }
         written |= blockBit(block.id);
+        if (compare)
+            std::copy(buffer, buffer + block.size, now.begin() + offset);
     }
     // A failed close may mean that writes the system had taken never reached
     // the file: nothing can be checked any more, so every block written may
@@ -159,5 +219,7 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     }
     if (report)
         report->changed = changed;
+    if (compare && result == StateResult::Ok)
+        opened->bytes.swap(now);
     return result;
 }

@@ -1,6 +1,9 @@
 // Putting a new file in place of an old one in one step: the new content is
 // written to a file of its own beside the old one, flushed to the disk, and
-// then takes the old one's name. One implementation per platform.
+// then takes the old one's place, keeping what the system keeps of the old
+// file (its attributes and permissions). A symbolic link is followed: the
+// file it names is replaced and the link kept. One implementation per
+// platform.
 #ifndef QUILLFEN_FILE_REPLACE_H
 #define QUILLFEN_FILE_REPLACE_H
 
@@ -9,12 +12,25 @@
 
 enum class ReplaceResult : std::uint8_t {
     Ok,
+    ReadOnly,       // the old file may not be written; nothing was done
     CreateFailed,   // no new file could be made beside the old one
     WriteFailed,    // writing or flushing the new file failed
     ReplaceFailed,  // the new file could not take the old one's place
 };
 
-// On any failure the old file is as it was and the new one is removed.
-ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size);
+// Why the system refused a step, as far as it says.
+enum class FileCause : std::uint8_t {
+    Unknown,
+    AccessDenied,  // no permission, or a read-only folder or disk
+    DiskFull,
+    NameTooLong,
+    InUse,         // another program holds the file
+    Missing,       // the file or its folder is not there
+};
+
+// On any failure the old file is as it was and the new one is removed;
+// `cause`, when given, receives the system's reason.
+ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size,
+                                  FileCause* cause = nullptr);
 
 #endif

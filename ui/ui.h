@@ -15,8 +15,13 @@ void fillPageLists(HWND dialog);
 void showMember(HWND dialog);
 void storeMember(HWND dialog);
 
-// Commands of the main dialog.
-void openStateFile(HWND dialog, int kind);
+// Open and Save (state_files.cpp), for every entry of File > Open.
+//
+// Runs the open-file dialog for the entry of `menuId` (an IDM_OPEN_ item)
+// and loads the chosen file; tells why when nothing was loaded.
+void openStateFile(HWND dialog, int menuId);
+// Writes the edits into the loaded file; tells what became of it.
+void saveStateFile(HWND dialog);
 
 // Room for a name the open-file dialog returns: filePath's and one byte
 // more, so that a name the dialog cut to the buffer is told from one that
@@ -27,15 +32,6 @@ constexpr unsigned kChosenPathBytes = sizeof(EditorContext::filePath) + 1;
 // name. False, after telling why, when no file was chosen or its name is
 // longer than filePath keeps; `path` has room for kChosenPathBytes.
 bool chooseStateFile(HWND dialog, const char* filter, char* path);
-void saveStateFile(HWND dialog);
-
-// The newer formats' entry, and their Save: false, after telling why, when
-// the file was not saved.
-void openNewerStateFile(HWND dialog);
-bool saveNewerStateFile(HWND dialog);
-// For a fixed entry of `kind`: when the file's first bytes name another
-// format, says so and which entry reads it, and gives true.
-bool refuseForeignFormat(HWND dialog, const char* path, int kind);
 
 // Editing dialogs, run modally over the main dialog.
 INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -16,15 +16,6 @@
 #include <memory>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct ByteSpan {
-    const std::uint8_t* data;
-    std::size_t size;
-};
-
-inline ByteSpan spanOf(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
-
 // What a file's first bytes say it is.
 enum class StateFormat : std::uint8_t {
     Unknown,        // none of the bytes below

@@ -1,6 +1,7 @@
-// POSIX: a new file beside the old one, with the old one's permissions,
-// fsync, rename, and fsync of the folder so that the new name lasts. A
-// symbolic link is followed: the file it names is replaced, the link kept.
+// POSIX: a new file with a short name of its own in the old one's folder,
+// with the old one's owner and permissions, fsync, rename, and fsync of the
+// folder so that the new name lasts. A symbolic link is followed: the file
+// it names is replaced, the link kept.
 #include "file_replace.h"
 
 #include <fcntl.h>
@@ -41,27 +42,58 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+FileCause causeOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileCause::AccessDenied;
+    case ENOSPC:
+    case EDQUOT: return FileCause::DiskFull;
+    case ENAMETOOLONG: return FileCause::NameTooLong;
+    case EBUSY:
+    case ETXTBSY: return FileCause::InUse;
+    case ENOENT:
+    case ENOTDIR: return FileCause::Missing;
+    default: return FileCause::Unknown;
+    }
+}
+
 }  // namespace
 
-ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size)
+ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause)
 {
+    FileCause unused;
+    FileCause& why = cause ? *cause : unused;
+    why = FileCause::Unknown;
     // The file itself, through any links, so that the new one takes its
     // place and not the link's.
     char resolved[PATH_MAX];
     std::string target = ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
     struct stat old;
     bool haveOld = ::stat(target.c_str(), &old) == 0;
+    // A file without its owner's write permission is read-only, as the
+    // Windows attribute is.
+    if (haveOld && !(old.st_mode & S_IWUSR))
+        return ReplaceResult::ReadOnly;
+
+    // "quillfen-NN.tmp" beside it: short, so that it fits wherever the old
+    // name fits.
+    const std::string folder = folderOf(target);
+    const std::string stem = (folder == "/" ? std::string("/") : folder + "/") + "quillfen-";
 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".quillfen-new" + std::to_string(attempt);
+        temp = stem + (attempt < 10 ? "0" : "") + std::to_string(attempt) + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = causeOf(errno);
         return ReplaceResult::CreateFailed;
+    }
     bool written = true;
     if (haveOld) {
         // The old file's owner where allowed, and its permissions.
@@ -71,20 +103,25 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
         written = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
     written = written && writeAll(fd, bytes, size) && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
+    if (!written)
+        why = causeOf(errno);
+    if (::close(fd) != 0 && written) {
         written = false;
+        why = causeOf(errno);
+    }
     if (!written) {
         ::unlink(temp.c_str());
         return ReplaceResult::WriteFailed;
     }
     if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        why = causeOf(errno);
         ::unlink(temp.c_str());
         return ReplaceResult::ReplaceFailed;
     }
-    int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);  // the replacement has happened; this only hastens it to the disk
-        ::close(folder);
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);  // the replacement has happened; this only hastens it to the disk
+        ::close(folderFd);
     }
     return ReplaceResult::Ok;
 }

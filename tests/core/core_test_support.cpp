@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+#include <fstream>
 #else
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -149,3 +152,102 @@ FailingWrites::~FailingWrites()
     }
 #endif
 }
+
+#ifdef _WIN32
+namespace {
+
+// The Unix name of a Windows path, from Wine's own export; "" elsewhere.
+std::string unixName(const std::string& path)
+{
+    using Convert = char* (*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto convert = kernel ? reinterpret_cast<Convert>(GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+    wchar_t wide[MAX_PATH * 4];
+    if (!convert || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 4))
+        return "";
+    char* name = convert(wide);
+    if (!name)
+        return "";
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+std::string quoted(const std::string& unix)
+{
+    return "'" + unix + "'";
+}
+
+// Runs `/bin/sh -c script` (Wine starts Unix programs too) and waits, at
+// most 10 s, for it to end. The handle Wine gives for a Unix program does
+// not tell its end, so the script ends by making a file `beside` + ".done"
+// (a Windows path), which is waited for and removed.
+bool runShell(const std::string& script, const std::string& beside)
+{
+    const std::string done = beside + ".done";
+    const std::string doneUnix = unixName(beside) + ".done";
+    std::string line = "/bin/sh -c \"" + script + "; touch " + quoted(doneUnix) + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    for (int waited = 0; waited < 1000; ++waited) {
+        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(done.c_str());
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+
+}  // namespace
+
+bool setUnixMode(const std::string& path, unsigned mode)
+{
+    const std::string unix = unixName(path);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", mode);
+    return !unix.empty() && runShell(std::string("chmod ") + octal + " " + quoted(unix), path) &&
+           unixModeOf(path) == static_cast<int>(mode);
+}
+
+int unixModeOf(const std::string& path)
+{
+    const std::string unix = unixName(path);
+    if (unix.empty() || !runShell("stat -L -c %a " + quoted(unix) + " > " + quoted(unix + ".mode"), path))
+        return -1;
+    std::ifstream in(path + ".mode");
+    std::string text;
+    std::getline(in, text);
+    in.close();
+    DeleteFileA((path + ".mode").c_str());
+    return text.empty() ? -1 : static_cast<int>(std::stoul(text, nullptr, 8));
+}
+
+bool makeSymlink(const std::string& target, const std::string& link)
+{
+    const std::string unix = unixName(link);
+    return !unix.empty() && runShell("ln -s " + quoted(target) + " " + quoted(unix), link);
+}
+#else
+bool setUnixMode(const std::string& path, unsigned mode)
+{
+    return ::chmod(path.c_str(), mode) == 0;
+}
+
+int unixModeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+bool makeSymlink(const std::string& target, const std::string& link)
+{
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+#endif

@@ -46,4 +46,12 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// The Unix side of a file: natively through the system, and under Wine
+// through the Unix tools on the file's Unix name. unixModeOf gives -1 and
+// the others false when it cannot be reached.
+bool setUnixMode(const std::string& path, unsigned mode);
+int unixModeOf(const std::string& path);
+// A symbolic link at `link` naming `target` (a name in the same folder).
+bool makeSymlink(const std::string& target, const std::string& link);
+
 #endif

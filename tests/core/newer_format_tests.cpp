@@ -8,6 +8,7 @@
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
+#include "sample_files.h"
 #include "state_fixture.h"
 #include "state_model.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +99,44 @@ TEST(NewerFormats, EditAllNineBlocksAndSaveInTheSameForm)
 {
     for (const Form& form : forms())
         expectEditAndSaveInTheSameForm(form);
+}
+
+// The snapshot kept from an open to a save and on: what it holds is used
+// again only for the very bytes it was found in. A stale one would give the
+// values of an older file, or build the new file around it.
+TEST(NewerFormats, SnapshotIsUsedOnlyForItsOwnBytes)
+{
+    const ConsoleMemory opened = makeMemory(11), other = makeMemory(7);
+    const GameState edit = decoded(makeMemory(23));
+    for (const Form& form : forms()) {
+        SCOPED_TRACE(form.name);
+        ScratchPath path("snapshot.state");
+        ASSERT_TRUE(writeFile(path.str(), form.build(opened)));
+        FileSnapshot snapshot;
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+
+        gameState = edit;
+        ConsoleMemory saved = opened;
+        encodeGameMemory(edit, saved);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(saved)), "");
+
+        // The file as saved: the snapshot's own bytes.
+        gameState = decoded(makeMemory(5));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(saved)), "");
+
+        // Another file in its place is read for itself, and a save after it
+        // builds on it.
+        ASSERT_TRUE(writeFile(path.str(), form.build(other)));
+        ASSERT_EQ(loadNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(other)), "");
+        gameState = edit;
+        ConsoleMemory savedOther = other;
+        encodeGameMemory(edit, savedOther);
+        ASSERT_EQ(saveNewerState(path.str().c_str(), &snapshot).step, NewerStep::Ok);
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), form.build(savedOther)), "");
+    }
 }
 
 // rest: blind to the two memories and to whether the payload is
@@ -260,6 +300,10 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          StateFormat::RetroArchRzip},
         {"FCEUX through Nesticle", kKindNesticle, makeFceuxState(memory, false), StateFormat::FCEUX},
         {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
+         StateFormat::Nestopia},
+        {"Nestopia zlib tree through Nestopia", kKindNestopia, makeNestopiaState(memory, true, false),
+         StateFormat::Nestopia},
+        {"NST with no tree through Nestopia", kKindNestopia, {'N', 'S', 'T', 0x1A, 0, 0, 0, 0, 9},
          StateFormat::Unknown},
         {"QuickNES through NNNesterJ", kKindNNNesterJ, makeQuickNesState(memory), StateFormat::QuickNES},
         {"Mednafen gzip through FCEUltra", kKindFCEUltra, makeMednafenState(memory, {}), StateFormat::MednafenGzip},
@@ -271,16 +315,78 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
     for (const Case& c : cases) {
         ScratchPath path("foreign.state");
         ASSERT_TRUE(writeFile(path.str(), c.file));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind), c.foreign) << c.name;
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), c.kind).format, c.foreign) << c.name;
     }
     // Each fixed kind's own files open as before.
     for (int kind : kAllKinds) {
         ScratchPath path("own.state");
         ASSERT_TRUE(writeFile(path.str(), makeSampleStateBytes(kind)));
-        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind), StateFormat::Unknown) << kindName(kind);
+        EXPECT_EQ(foreignFormatFor(path.str().c_str(), kind).format, StateFormat::Unknown) << kindName(kind);
     }
     ScratchPath missing("missing.state");
-    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra), StateFormat::Unknown);
+    EXPECT_EQ(foreignFormatFor(missing.str().c_str(), kKindFCEUltra).format, StateFormat::Unknown);
+}
+
+// Every entry of File > Open against every sample state: a fixed entry
+// opens its own kind's file and one with no mark (Nesticle's) and names
+// every other format, the original Nestopia's apart from Nestopia UE's by
+// the tree; the newer entry reads today's formats and refuses every older
+// one as the fixed layout its entry reads, or as no known format.
+TEST(NewerFormats, EveryEntryAgainstEverySample)
+{
+    using F = StateFormat;
+    struct Row {
+        const char* sample;
+        // What foreignFormatFor gives through Nesticle, NNNesterJ, FCEUltra
+        // and Nestopia (Unknown: the entry opens it).
+        F through[4];
+        bool nestopiaUe;  // for F::Nestopia above
+        // loadNewerState.
+        NewerStep step;
+        F format;
+        FormatError reason;
+    };
+    const F none = F::Unknown;
+    const Row rows[] = {
+        {"nesticle.sta", {none, none, none, none}, false, NewerStep::Refused, F::Unknown,
+         FormatError::NotRecognised},
+        {"nnnesterj.ss0", {F::SNSS, none, F::SNSS, F::SNSS}, false, NewerStep::Refused, F::SNSS,
+         FormatError::FixedLayout},
+        {"fceultra.fc0", {F::FCEUltra, F::FCEUltra, none, F::FCEUltra}, false, NewerStep::Refused, F::FCEUltra,
+         FormatError::FixedLayout},
+        {"nestopia.ns1", {F::Nestopia, F::Nestopia, F::Nestopia, none}, false, NewerStep::Refused, F::Nestopia,
+         FormatError::FixedLayout},
+        {"fceux.fc1", {F::FCEUX, F::FCEUX, F::FCEUX, F::FCEUX}, false, NewerStep::Ok, F::FCEUX, FormatError::None},
+        {"nestopia-ue.nst", {F::Nestopia, F::Nestopia, F::Nestopia, F::Nestopia}, true, NewerStep::Ok, F::Nestopia,
+         FormatError::None},
+        {"mesen.mss", {F::Mesen2, F::Mesen2, F::Mesen2, F::Mesen2}, false, NewerStep::Ok, F::Mesen2,
+         FormatError::None},
+        {"retroarch.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
+         NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+        {"quicknes.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
+         NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+        {"mednafen.mc0", {F::MednafenGzip, F::MednafenGzip, F::MednafenGzip, F::MednafenGzip}, false, NewerStep::Ok,
+         F::MednafenGzip, FormatError::None},
+    };
+    ASSERT_EQ(sampleFiles().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const SampleFile& sample = sampleFiles()[i];
+        ASSERT_STREQ(sample.name, row.sample);
+        ScratchPath path(row.sample);
+        ASSERT_TRUE(writeFile(path.str(), sample.make()));
+        for (int kind : kAllKinds) {
+            const ForeignFormat foreign = foreignFormatFor(path.str().c_str(), kind);
+            EXPECT_EQ(foreign.format, row.through[kind - 1]) << row.sample << " through " << kindName(kind);
+            if (foreign.format == F::Nestopia) {
+                EXPECT_EQ(foreign.nestopiaUe, row.nestopiaUe) << row.sample << " through " << kindName(kind);
+            }
+        }
+        const NewerResult loaded = loadNewerState(path.str().c_str());
+        EXPECT_EQ(loaded.step, row.step) << row.sample;
+        EXPECT_EQ(loaded.format, row.format) << row.sample;
+        EXPECT_EQ(loaded.reason, row.reason) << row.sample;
+    }
 }
 
 namespace {
@@ -546,22 +652,37 @@ TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
     }
 }
 
-#ifndef _WIN32
 // Saving through a symbolic link replaces the file it names and keeps the
-// link; the file keeps its permissions.
+// link; the file keeps its permissions (under Wine too, where they are the
+// Unix mode) and, on Windows, its hidden attribute.
 TEST(NewerFormats, SaveKeepsLinksAndPermissions)
 {
     LoadedState state;
-    ASSERT_EQ(::chmod(state.path.c_str(), 0640), 0);
+    ASSERT_TRUE(setUnixMode(state.path, 0640));
     const std::string link = state.folder.str() + "/link.fc0";
-    fs::create_symlink("game.fc0", link);
+    // Removed by name before the folder goes: the folder's own removal
+    // does not end on a link under Wine.
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst()
+        {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } removed{link};
+    ASSERT_TRUE(makeSymlink("game.fc0", link));
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(state.path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#endif
     ASSERT_EQ(saveNewerState(link.c_str()).step, NewerStep::Ok);
 
+    EXPECT_NE(readFile(state.path), state.original) << "the file the link names was not saved";
+    EXPECT_EQ(readFile(link), readFile(state.path)) << "the link was replaced by a file of its own";
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(link));
-    struct stat after;
-    ASSERT_EQ(::stat(state.path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_NE(readFile(state.path), state.original);
+#else
+    EXPECT_TRUE(GetFileAttributesA(state.path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+#endif
+    EXPECT_EQ(unixModeOf(state.path), 0640);
     EXPECT_EQ(namesIn(state.folder.str()), (std::vector<std::string>{"game.fc0", "link.fc0"}));
 }
-#endif

@@ -306,6 +306,11 @@ TEST(StateIo, FileShorterThanTheLayoutIsRefusedAndLeftAsItIs)
             EXPECT_EQ(model::firstDifference(gameState, before), "");
             EXPECT_EQ(saveState(path.str(), kind), StateResult::TooShort);
             EXPECT_EQ(model::firstByteDifference(readFile(path.str()), content), "");
+            // The same on bytes in memory.
+            EXPECT_EQ(decodeFixedState(spanOf(content), kind, gameState), StateResult::TooShort);
+            EXPECT_EQ(model::firstDifference(gameState, before), "");
+            Bytes rebuilt;
+            EXPECT_EQ(rebuildFixedState(spanOf(content), kind, gameState, rebuilt), StateResult::TooShort);
         }
         SCOPED_TRACE(std::string(kindName(kind)) + ", exactly the layout's length");
         Bytes exact = makeStateBytes(kind, 47);

@@ -74,6 +74,14 @@ TEST(StateProperty, SaveChangesExactlyTheEditedStoredBytes)
             Bytes after = readFile(path.str());
             ASSERT_EQ(model::firstByteDifference(after, image), "");
 
+            // The same on bytes in memory.
+            Bytes rebuilt;
+            ASSERT_EQ(rebuildFixedState(spanOf(before), kind, edited, rebuilt), StateResult::Ok);
+            ASSERT_EQ(model::firstByteDifference(rebuilt, image), "");
+            GameState fromMemory = GameState();
+            ASSERT_EQ(decodeFixedState(spanOf(before), kind, fromMemory), StateResult::Ok);
+            ASSERT_EQ(model::firstDifference(fromMemory, expected), "");
+
             GameState reread = GameState();
             model::decode(image, kind, reread);
             ASSERT_EQ(loadState(path.str(), kind), StateResult::Ok);

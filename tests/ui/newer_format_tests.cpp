@@ -285,8 +285,9 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     const OpenRequest& request = lastOpenRequest();
     ASSERT_TRUE(request.called);
     const std::vector<std::string> filter = {
-        "FCEUX, Mesen, Nestopia UE and RetroArch save states",
-        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*"
+        "FCEUX, Mesen, Nestopia UE, RetroArch",
+        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
+        "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
         ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);

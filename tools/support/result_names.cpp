@@ -20,6 +20,7 @@ std::string resultName(StateResult result)
     case StateResult::ReadFailed: return "ReadFailed";
     case StateResult::WriteFailed: return "WriteFailed";
     case StateResult::PartlyWritten: return "PartlyWritten";
+    case StateResult::ChangedSinceOpen: return "ChangedSinceOpen";
     }
     return numbered("StateResult", static_cast<int>(result));
 }
@@ -29,6 +30,8 @@ std::string stepName(NewerStep step)
     switch (step) {
     case NewerStep::Ok: return "Ok";
     case NewerStep::CannotRead: return "CannotRead";
+    case NewerStep::ChangedSinceOpen: return "ChangedSinceOpen";
+    case NewerStep::ReadOnly: return "ReadOnly";
     case NewerStep::Refused: return "Refused";
     case NewerStep::BuildFailed: return "BuildFailed";
     case NewerStep::CheckFailed: return "CheckFailed";

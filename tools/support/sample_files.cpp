@@ -1,0 +1,49 @@
+#include "sample_files.h"
+
+#include "format_fixtures.h"
+#include "game_state.h"
+#include "state_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+// The same party in the console's memories: a Nesticle state begins with
+// the 8 KiB battery RAM and then the 2 KiB console RAM, the very memories
+// that today's formats keep.
+ConsoleMemory sampleMemory()
+{
+    const Bytes nesticle = makeSampleStateBytes(kKindNesticle);
+    ConsoleMemory memory = {};
+    std::memcpy(memory.wram, nesticle.data(), kWramBytes);
+    std::memcpy(memory.ram, nesticle.data() + kWramBytes, kRamBytes);
+    return memory;
+}
+
+}  // namespace
+
+// Nesticle: .sta (slot 0); NNNesterJ writes standard SNSS states, .ss0 to
+// .ss9; FCEUltra: .fc0 to .fc9; Nestopia: .ns1 to .ns9. FCEUX: a compressed
+// slot save, .fc0 to .fc9 (slot 1, beside the FCEUltra sample's slot 0);
+// Nestopia UE: .nst; Mesen 2: .mss; RetroArch: its default, rzip around
+// RASTATE around the Nestopia core's state.
+// QuickNES: the RetroArch core's state in RetroArch's default wrapping;
+// Mednafen: slot 0, gzip-compressed, its default.
+const std::vector<SampleFile>& sampleFiles()
+{
+    static const std::vector<SampleFile> files = {
+        {"Nesticle", "nesticle.sta", [] { return makeSampleStateBytes(kKindNesticle); }},
+        {"NNNesterJ", "nnnesterj.ss0", [] { return makeSampleStateBytes(kKindNNNesterJ); }},
+        {"FCEUltra", "fceultra.fc0", [] { return makeSampleStateBytes(kKindFCEUltra); }},
+        {"Nestopia", "nestopia.ns1", [] { return makeSampleStateBytes(kKindNestopia); }},
+        {"FCEUX", "fceux.fc1", [] { return makeFceuxState(sampleMemory(), true); }},
+        {"Nestopia UE", "nestopia-ue.nst", [] { return makeNestopiaState(sampleMemory(), false, false); }},
+        {"Mesen 2", "mesen.mss", [] { return makeMesen2State(sampleMemory(), true); }},
+        {"RetroArch", "retroarch.state",
+         [] { return wrapRzip(wrapRastate(makeNestopiaState(sampleMemory(), false, true), false), 131072); }},
+        {"QuickNES (RetroArch)", "quicknes.state",
+         [] { return wrapRzip(wrapRastate(makeQuickNesState(sampleMemory()), false), 131072); }},
+        {"Mednafen", "mednafen.mc0", [] { return makeMednafenState(sampleMemory(), {}); }},
+    };
+    return files;
+}

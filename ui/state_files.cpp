@@ -1,0 +1,589 @@
+// Open and Save for every entry of File > Open, and what the user is told
+// of them: the table of the entries, the open-file dialog, the guard that
+// keeps a fixed entry from reading a file that another emulator wrote, and
+// the words for every way an Open or a Save can go.
+#include "block_codecs.h"
+#include "game_state.h"
+#include "message_text.h"
+#include "newer_state_io.h"
+#include "resource.h"
+#include "ui.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Open-file filters by emulator kind, each a list of description and
+// pattern pairs ended by an empty pair.
+const char kNesticleFilter[] =
+    "Nesticle save files\0*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9\0"
+    "All files\0*.*\0";
+const char kNNNesterJFilter[] = "All Files\0*.*\0";
+const char kFCEUltraFilter[] =
+    "FCEUltra save files\0*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9\0"
+    "All files\0*.*\0";
+const char kNestopiaFilter[] =
+    "Nestopia save files\0*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9\0"
+    "All files\0*.*\0";
+
+// RetroArch names its states .state (slot 0), .state1 and on, and
+// .state.auto; its thumbnails (.state.png) are left out.
+const char kNewerFilter[] =
+    "FCEUX, Mesen, Nestopia UE, RetroArch\0"
+    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
+    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
+    ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
+    "\0"
+    "All files\0*.*\0";
+
+// The entries of File > Open, in menu order: the four fixed layouts and the
+// one for today's formats.
+struct OpenEntry {
+    int menuId;
+    EmulatorKind kind;
+    const char* name;    // as the menu shows it, without its mnemonic
+    const char* filter;  // the open-file dialog's
+};
+
+const OpenEntry kOpenEntries[] = {
+    {IDM_OPEN_NESTICLE, kKindNesticle, "Nesticle", kNesticleFilter},
+    {IDM_OPEN_NNNESTERJ, kKindNNNesterJ, "NNNesterJ", kNNNesterJFilter},
+    {IDM_OPEN_FCEULTRA, kKindFCEUltra, "FCEUltra", kFCEUltraFilter},
+    {IDM_OPEN_NESTOPIA, kKindNestopia, "Nestopia", kNestopiaFilter},
+    {IDM_OPEN_NEWER, kKindNewer, "FCEUX, Mesen, Nestopia UE, RetroArch", kNewerFilter},
+};
+
+const OpenEntry& entryFor(int kind)
+{
+    for (const OpenEntry& entry : kOpenEntries)
+        if (entry.kind == kind)
+            return entry;
+    return kOpenEntries[3];  // a kind of no entry is never loaded
+}
+
+const char* const kNewerEntry = entryFor(kKindNewer).name;
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kOriginalKept[] =
+    "The original file is unchanged, and no other file was left beside it. "
+    "Your edits are still in the editor.";
+const char kNothingWritten[] =
+    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
+
+// ---- what became of an Open or a Save ----------------------------------------
+
+// One step for either kind of file: the fixed layouts' in-place steps and
+// the whole-file steps of today's formats.
+enum class FileStep : std::uint8_t {
+    Ok,
+    ChangedSinceOpen,  // nothing written; the user is asked
+    // Fixed layouts
+    CannotOpen,
+    TooShort,
+    ReadFailed,
+    WriteFailed,
+    PartlyWritten,  // `changed` says which blocks
+    // Today's formats
+    CannotRead,
+    ReadOnly,
+    Refused,      // `format` and `reason` say what and why
+    BuildFailed,  // `reason` says why
+    CheckFailed,
+    CreateTemp,
+    WriteTemp,
+    Replace,
+};
+
+struct FileOutcome {
+    FileStep step;
+    StateFormat format = StateFormat::Unknown;
+    FormatError reason = FormatError::None;
+    FileCause cause = FileCause::Unknown;
+    std::uint16_t changed = 0;
+};
+
+FileOutcome outcomeOf(StateResult result, const SaveReport& report)
+{
+    FileOutcome outcome = {FileStep::Ok};
+    switch (result) {
+    case StateResult::Ok: break;
+    case StateResult::CannotOpen: outcome.step = FileStep::CannotOpen; break;
+    case StateResult::TooShort: outcome.step = FileStep::TooShort; break;
+    case StateResult::ReadFailed: outcome.step = FileStep::ReadFailed; break;
+    case StateResult::WriteFailed: outcome.step = FileStep::WriteFailed; break;
+    case StateResult::PartlyWritten: outcome.step = FileStep::PartlyWritten; break;
+    case StateResult::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
+    }
+    outcome.changed = report.changed;
+    return outcome;
+}
+
+FileOutcome outcomeOf(const NewerResult& result)
+{
+    FileOutcome outcome = {FileStep::Ok, result.format, result.reason, result.cause};
+    switch (result.step) {
+    case NewerStep::Ok: break;
+    case NewerStep::CannotRead: outcome.step = FileStep::CannotRead; break;
+    case NewerStep::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
+    case NewerStep::ReadOnly: outcome.step = FileStep::ReadOnly; break;
+    case NewerStep::Refused: outcome.step = FileStep::Refused; break;
+    case NewerStep::BuildFailed: outcome.step = FileStep::BuildFailed; break;
+    case NewerStep::CheckFailed: outcome.step = FileStep::CheckFailed; break;
+    case NewerStep::CreateTemp: outcome.step = FileStep::CreateTemp; break;
+    case NewerStep::WriteTemp: outcome.step = FileStep::WriteTemp; break;
+    case NewerStep::Replace: outcome.step = FileStep::Replace; break;
+    }
+    return outcome;
+}
+
+// The file the editor has open, as it was opened or last saved.
+FileSnapshot openedFile;
+
+// Reads the file of `kind` into gameState; on success `opened` holds it.
+FileOutcome loadFile(const char* path, int kind, FileSnapshot& opened)
+{
+    if (kind == kKindNewer)
+        return outcomeOf(loadNewerState(path, &opened));
+    return outcomeOf(loadState(path, kind, &opened), SaveReport{0});
+}
+
+// Writes gameState into the loaded file.
+FileOutcome saveFile(IfChanged ifChanged)
+{
+    if (editorContext.kind == kKindNewer)
+        return outcomeOf(saveNewerState(editorContext.filePath, &openedFile, ifChanged));
+    SaveReport report = {0};
+    StateResult result = saveState(editorContext.filePath, editorContext.kind, &report, &openedFile, ifChanged);
+    return outcomeOf(result, report);
+}
+
+// ---- the words --------------------------------------------------------------------
+
+// What a file looks like, as the end of "This file looks like ...".
+const char* formatName(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUX: return "an FCEUX save state";
+    case StateFormat::FCEUmm: return "an FCEUmm (RetroArch) save state";
+    case StateFormat::FCEUltra: return "an FCEUltra save state";
+    case StateFormat::Nestopia: return "a Nestopia UE save state";
+    case StateFormat::Mesen2: return "a Mesen 2 or MesenCE save state";
+    case StateFormat::Mesen09: return "a Mesen 0.9 save state";
+    case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
+    case StateFormat::RetroArch: return "a RetroArch save state";
+    case StateFormat::SNSS: return "an NNNesterJ save state";
+    case StateFormat::QuickNES: return "a QuickNES save state";
+    case StateFormat::Mednafen: return "a Mednafen save state";
+    case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
+    case StateFormat::Unknown: break;
+    }
+    return "not a save state the editor knows";
+}
+
+// "This file looks like ...", or that it is none of them; nothing for a
+// file too large to be a state, whatever its first bytes.
+void describeFile(StateFormat format, FormatError reason, char* out, std::size_t room)
+{
+    if (reason == FormatError::TooLarge)
+        buildText(out, room, {""});
+    else if (format == StateFormat::Nestopia && reason == FormatError::FixedLayout)
+        buildText(out, room, {"This file looks like a state of the original Nestopia. "});
+    else if (format == StateFormat::Unknown)
+        buildText(out, room, {"This file is ", formatName(format), ". "});
+    else
+        buildText(out, room, {"This file looks like ", formatName(format), ". "});
+}
+
+// The fixed entry that reads a state of an older layout.
+const char* fixedEntryFor(StateFormat format)
+{
+    switch (format) {
+    case StateFormat::FCEUltra: return entryFor(kKindFCEUltra).name;
+    case StateFormat::SNSS: return entryFor(kKindNNNesterJ).name;
+    case StateFormat::Nestopia: return entryFor(kKindNestopia).name;
+    default: return nullptr;
+    }
+}
+
+// Why a unit refused a file, in one sentence.
+void describeReason(FormatError reason, StateFormat format, char* out, std::size_t room)
+{
+    const char* why = "";
+    switch (reason) {
+    case FormatError::None: break;
+    case FormatError::NotRecognised:
+        // Nesticle's states alone begin with no bytes of their own.
+        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. "
+              "A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
+        break;
+    case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
+    case FormatError::FixedLayout:
+        if (const char* entry = fixedEntryFor(format)) {
+            buildText(out, room,
+                      {"It has the older layout that File > Open > \"", entry, "\" reads: open it there.",
+                       format == StateFormat::Nestopia ? " If it is a Nestopia UE state instead, it is damaged." : ""});
+            return;
+        }
+        why = "It has one of the older layouts: open it with its emulator's entry in File > Open.";
+        break;
+    case FormatError::Truncated:
+        why = "It ends in the middle of a header, section or value: the file is cut short.";
+        break;
+    case FormatError::BadHeader: why = "Its header holds a value that makes no sense."; break;
+    case FormatError::LengthPastParent:
+        why = "One of its sections, chunks or blocks claims to run past the part that holds it.";
+        break;
+    case FormatError::MissingRam: why = "It holds no console RAM (2 KiB) that the editor could find."; break;
+    case FormatError::MissingWram:
+        why = "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.";
+        break;
+    case FormatError::WrongRamSize: why = "Its console RAM is not the 2 KiB that the console has."; break;
+    case FormatError::WrongWramSize: why = "Its cartridge WRAM is not the 8 KiB that the game has."; break;
+    case FormatError::InflateFailed:
+        why = "Its compressed data does not unpack, or not to the size the file gives.";
+        break;
+    case FormatError::DeflateFailed: why = "The edited data could not be compressed."; break;
+    case FormatError::BadChunkFlag:
+        why = "One of its data chunks is marked neither raw nor compressed.";
+        break;
+    case FormatError::BadKey: why = "One of its record names holds characters no name has."; break;
+    case FormatError::ChunkTooLarge:
+        why = "One of its compressed chunks is larger than the chunk size the file gives.";
+        break;
+    case FormatError::MissingCoreState: why = "It holds no state of the emulator's core."; break;
+    case FormatError::UnknownCoreState:
+        why = "The core state inside it is of no emulator core the editor reads.";
+        break;
+    case FormatError::TooLarge:
+        why = "This file is far too large to be a state: no save state of this console comes near 64 MB.";
+        break;
+    }
+    buildText(out, room, {why});
+}
+
+// Room for a path and a few sentences.
+constexpr std::size_t kMessageChars = sizeof(EditorContext::filePath) + 1024;
+
+void showError(HWND dialog, const char* text)
+{
+    MessageBoxA(dialog, text, "Error", MB_OK | MB_ICONWARNING);
+}
+
+// "the party, the gold and the hero's name and sex", in block order.
+void appendBlockList(MessageText& text, std::uint16_t blocks)
+{
+    int count = 0;
+    for (const BlockCodec& block : kBlocks)
+        count += (blocks & blockBit(block.id)) != 0;
+    int named = 0;
+    for (const BlockCodec& block : kBlocks) {
+        if (!(blocks & blockBit(block.id)))
+            continue;
+        if (named > 0)
+            appendText(text, named == count - 1 ? " and " : ", ");
+        appendText(text, block.name);
+        ++named;
+    }
+}
+
+enum class Doing { Loading, Saving };
+
+// A fixed layout's file: which file failed and why, in plain words, and
+// what became of it.
+void showFixedFailure(HWND dialog, const char* path, const FileOutcome& outcome, Doing doing)
+{
+    // The path (at most kMaxPathBytes), an empty line and the longest
+    // reason, the one that names all nine blocks, come to under 1,150 bytes.
+    char chars[sizeof(EditorContext::filePath) + 1024];
+    MessageText text = startText(chars, sizeof chars);
+    appendText(text, path);
+    appendText(text, "\n\n");
+    switch (outcome.step) {
+    case FileStep::CannotOpen:
+        appendText(text, "This file cannot be opened for reading and writing: it may be missing, a folder, "
+                         "read-only or in use by another program. Nothing was read or written.");
+        break;
+    case FileStep::TooShort:
+        appendText(text, "This file is too short to be a save state of the chosen emulator. "
+                         "Nothing was read or written.");
+        break;
+    case FileStep::ReadFailed:
+        appendText(text, doing == Doing::Loading ? "This file could not be read. Nothing was loaded."
+                                                 : "This file could not be read. Nothing was written.");
+        break;
+    case FileStep::WriteFailed:
+        appendText(text, "This file could not be written completely. What had been written was put back: "
+                         "the file is as it was before the save. Your changes are still here to save again.");
+        break;
+    case FileStep::PartlyWritten:
+        appendText(text, "This file could not be written completely, and putting back what was there failed too: "
+                         "the file may be partly changed. These parts may hold new values: ");
+        appendBlockList(text, outcome.changed);
+        appendText(text, ". Your changes are still here: save again once the file can be written.");
+        break;
+    default: break;
+    }
+    MessageBoxA(dialog, chars, "Error", MB_OK | MB_ICONWARNING);
+}
+
+// A file the newer entry could not read.
+void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& result)
+{
+    char text[kMessageChars];
+    if (result.step == FileStep::Refused) {
+        char looks[128];
+        char why[256];
+        describeFile(result.format, result.reason, looks, sizeof looks);
+        describeReason(result.reason, result.format, why, sizeof why);
+        buildText(text, sizeof text, {path, "\n\n", looks, why, "\n\n", kNothingLoaded});
+    } else {
+        buildText(text, sizeof text,
+                  {path,
+                   "\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "
+                   "by another program.\n\n",
+                   kNothingLoaded});
+    }
+    showError(dialog, text);
+}
+
+// The system's reason for a failed file step, or `otherwise` when it gave
+// none the editor knows.
+const char* causeText(FileCause cause, const char* otherwise)
+{
+    switch (cause) {
+    case FileCause::AccessDenied: return "access was denied (the folder may be read-only, or another program may be holding the file).";
+    case FileCause::DiskFull: return "the disk is full.";
+    case FileCause::NameTooLong: return "the name would be longer than the system allows.";
+    case FileCause::InUse: return "another program is holding the file open.";
+    case FileCause::Missing: return "the file or its folder is no longer there.";
+    case FileCause::Unknown: break;
+    }
+    return otherwise;
+}
+
+// A save of a newer format that did not happen: which step failed.
+void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& result)
+{
+    char step[512] = "";
+    char looks[128];
+    char why[256];
+    describeFile(result.format, result.reason, looks, sizeof looks);
+    describeReason(result.reason, result.format, why, sizeof why);
+    const char* outcome = kOriginalKept;
+    switch (result.step) {
+    default: return;
+    case FileStep::CannotRead:
+        if (result.cause == FileCause::Missing) {
+            buildText(step, sizeof step,
+                      {"The file is no longer there: it was moved, renamed or deleted after it was opened."});
+            outcome = kNothingWritten;
+        } else {
+            buildText(step, sizeof step,
+                      {"The file could not be read again before saving: it may be a folder now, or locked by "
+                       "another program."});
+        }
+        break;
+    case FileStep::ReadOnly:
+        buildText(step, sizeof step,
+                  {"The file is read-only. Clear its read-only attribute and save again."});
+        break;
+    case FileStep::Refused:
+        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", looks, why});
+        break;
+    case FileStep::BuildFailed:
+        buildText(step, sizeof step, {"The new file could not be built. ", why});
+        break;
+    case FileStep::CheckFailed:
+        buildText(step, sizeof step,
+                  {"The new file, read back before writing, did not hold exactly the edited values "
+                   "and the rest of the original."});
+        break;
+    case FileStep::CreateTemp:
+        buildText(step, sizeof step,
+                  {"The new file could not be created beside the old one: ",
+                   causeText(result.cause, "the folder may be read-only or full.")});
+        break;
+    case FileStep::WriteTemp:
+        buildText(step, sizeof step,
+                  {"The new file beside the old one could not be written completely: ",
+                   causeText(result.cause, "the disk may be full.")});
+        break;
+    case FileStep::Replace:
+        buildText(step, sizeof step,
+                  {"The new file could not take the place of the old one: ",
+                   causeText(result.cause, "another program may be holding the file open.")});
+        break;
+    }
+    char text[kMessageChars];
+    buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", outcome});
+    showError(dialog, text);
+}
+
+// Whether a step is one of the fixed layouts' in-place steps.
+bool isFixedStep(FileStep step)
+{
+    switch (step) {
+    case FileStep::CannotOpen:
+    case FileStep::TooShort:
+    case FileStep::ReadFailed:
+    case FileStep::WriteFailed:
+    case FileStep::PartlyWritten: return true;
+    default: return false;
+    }
+}
+
+// Tells what went wrong with an Open or a Save, whichever kind of file.
+void showFailure(HWND dialog, const char* path, const FileOutcome& outcome, Doing doing)
+{
+    if (isFixedStep(outcome.step))
+        showFixedFailure(dialog, path, outcome, doing);
+    else if (doing == Doing::Loading)
+        showNewerOpenFailure(dialog, path, outcome);
+    else
+        showNewerSaveFailure(dialog, path, outcome);
+}
+
+// A name longer than filePath holds is refused, never cut.
+void showNameTooLong(HWND dialog)
+{
+    MessageBoxA(dialog,
+                "The name of this file is longer than the 255 characters the editor can keep. "
+                "Nothing was loaded. Move the file to a shorter folder or give it a shorter name.",
+                "Error", MB_OK | MB_ICONWARNING);
+}
+
+// Whether the name the open-file dialog returned is whole and at most
+// kMaxPathChars characters long. A name that fills the buffer may have been
+// cut by the dialog; one that is no valid text of the code page was cut
+// inside a character.
+bool nameFits(const char* path, std::size_t room)
+{
+    const void* end = std::memchr(path, '\0', room);
+    if (!end || static_cast<std::size_t>(static_cast<const char*>(end) - path) + 1 >= room)
+        return false;
+    int chars = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    return chars > 0 && chars - 1 <= kMaxPathChars;
+}
+
+// Asks whether to save over a file that changed since it was opened; No,
+// the default, keeps the file and the edits.
+bool confirmOverwriteChanged(HWND dialog, const char* path)
+{
+    char text[sizeof(EditorContext::filePath) + 512];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThis file has changed since it was opened: an emulator may have saved into it. "
+               "Save anyway?\n\n"
+               "Yes writes the editor's values over the newer ones. "
+               "No writes nothing, and your edits stay in the editor."});
+    return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// For a fixed entry of `kind`: when the file's first bytes name another
+// format, says so and which entry reads it, and gives true; `saving` says
+// that it was found at Save, so nothing was written.
+bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
+{
+    ForeignFormat foreign = foreignFormatFor(path, kind);
+    if (foreign.format == StateFormat::Unknown)
+        return false;
+    const char* looks = formatName(foreign.format);
+    const char* entry = fixedEntryFor(foreign.format) ? fixedEntryFor(foreign.format) : kNewerEntry;
+    if (foreign.format == StateFormat::Nestopia && !foreign.nestopiaUe)
+        looks = "a state of the original Nestopia";
+    else if (foreign.format == StateFormat::Nestopia)
+        entry = kNewerEntry;
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", "This file looks like ", looks,
+               ", not a state of ", entryFor(kind).name, ". Open it with File > Open > \"", entry, "\".\n\n",
+               saving ? kNothingWritten : kNothingLoaded});
+    showError(dialog, text);
+    return true;
+}
+
+}  // namespace
+
+bool chooseStateFile(HWND dialog, const char* filter, char* path)
+{
+    std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
+    path[sizeof editorContext.filePath] = '\0';
+
+    OPENFILENAMEA request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    request.hwndOwner = dialog;
+    request.lpstrFilter = filter;
+    request.nFilterIndex = 1;
+    request.lpstrFile = path;
+    request.nMaxFile = kChosenPathBytes;
+    request.lpstrTitle = "Open a File";
+    request.Flags = OFN_EXPLORER;
+    if (GetOpenFileNameA(&request) != TRUE) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            showNameTooLong(dialog);
+        else
+            MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
+        return false;
+    }
+    if (!nameFits(path, kChosenPathBytes)) {
+        showNameTooLong(dialog);
+        return false;
+    }
+    return true;
+}
+
+
+void openStateFile(HWND dialog, int menuId)
+{
+    const OpenEntry* entry = nullptr;
+    for (const OpenEntry& e : kOpenEntries)
+        if (e.menuId == menuId)
+            entry = &e;
+    if (!entry)
+        return;
+    char path[kChosenPathBytes];
+    if (!chooseStateFile(dialog, entry->filter, path))
+        return;
+
+    if (entry->kind != kKindNewer && refuseForeignFormat(dialog, path, entry->kind, false))
+        return;
+    FileSnapshot opened;
+    FileOutcome outcome = loadFile(path, entry->kind, opened);
+    if (outcome.step != FileStep::Ok) {
+        showFailure(dialog, path, outcome, Doing::Loading);
+        return;
+    }
+    editorContext.kind = entry->kind;
+    std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
+    std::swap(openedFile, opened);
+    editorContext.currentMember = 0;
+    showMember(dialog);
+}
+
+void saveStateFile(HWND dialog)
+{
+    storeMember(dialog);
+    if (editorContext.filePath[0] == '\0') {
+        MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
+        return;
+    }
+    // A file that another emulator has written since it was opened no
+    // longer takes these blocks.
+    if (editorContext.kind != kKindNewer && refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true))
+        return;
+    FileOutcome outcome = saveFile(IfChanged::Stop);
+    if (outcome.step == FileStep::ChangedSinceOpen) {
+        if (!confirmOverwriteChanged(dialog, editorContext.filePath))
+            return;
+        outcome = saveFile(IfChanged::Overwrite);
+    }
+    if (outcome.step != FileStep::Ok) {
+        showFailure(dialog, editorContext.filePath, outcome, Doing::Saving);
+        return;
+    }
+    MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);
+}
