@@ -158,6 +158,8 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
         {"QuickNES", &kQuickNesUnit, makeQuickNesState(one), makeQuickNesState(two)},
         {"Mednafen gzip and raw", &kMednafenUnit, makeMednafenState(one, {}), makeMednafenState(two, {-1})},
         {"Mednafen gzip at two levels", &kMednafenUnit, makeMednafenState(one, {9}), makeMednafenState(two, {1})},
+        {"Mednafen gzip made by zlib and raw", &kMednafenUnit, gzipOf(makeMednafenState(one, {-1})),
+         makeMednafenState(two, {-1})},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -271,6 +273,8 @@ TEST(NewerFormats, DetectionByFirstBytes)
         StateFormat format;
     } members[] = {
         {"Mednafen's state", mednafen, StateFormat::MednafenGzip},
+        {"Mednafen's state, compressed by zlib", gzipOf(makeMednafenState(makeMemory(1), {-1})),
+         StateFormat::MednafenGzip},
         {"another file", gzipOf(zeros), StateFormat::Unknown},
         {"a damaged member", damaged, StateFormat::Unknown},
         {"a member cut short", Bytes(mednafen.begin(), mednafen.begin() + 40), StateFormat::Unknown},

@@ -1,9 +1,15 @@
 // Mednafen states as MDFNSS_SaveSM writes them for an MMC1 cartridge with
 // battery RAM and CHR RAM (the NES module's sections, in their order), and
-// as MDFNI_SaveState stores them: one gzip member made by zlib's gzwrite,
-// or the state as it is.
+// as MDFNI_SaveState stores them: one gzip member behind the header zlib's
+// gzwrite gives it, or the state as it is.
+//
+// The member's deflate data comes from the editor's own compression at the
+// same level: a save makes it anew that way, so a test can build byte for
+// byte the file a save must give. Members made by zlib itself, as Mednafen
+// makes them, are read in the tests of detection and by the real emulator's.
 #include "fixture_bytes.h"
 #include "format_fixtures.h"
+#include "formats/zlib_stream.h"
 
 #include <cstring>
 #include <random>
@@ -93,5 +99,12 @@ Bytes makeMednafenState(const ConsoleMemory& memory, const MednafenForm& form)
         total |= 0x80000000u;
     for (int i = 0; i < 4; ++i)
         state[20 + i] = static_cast<std::uint8_t>(total >> (8 * i));
-    return form.gzipLevel < 0 ? state : gzipMember(state, form.gzipLevel);
+    if (form.gzipLevel < 0)
+        return state;
+    // No name, mtime 0, the extra flags zlib sets from the level, Unix.
+    const std::uint8_t extraFlags = form.gzipLevel == 9 ? 2 : form.gzipLevel == 1 ? 4 : 0;
+    const std::uint8_t header[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, extraFlags, 3};
+    Bytes member;
+    deflateGzip(spanOf(state), form.gzipLevel, header, member);
+    return member;
 }
