@@ -6,10 +6,21 @@
 
 namespace {
 
-bool startsWith(ByteSpan file, const char* magic, std::size_t length)
-{
-    return file.size >= length && std::memcmp(file.data, magic, length) == 0;
-}
+// In the order they are tried: a longer magic before a shorter one that
+// begins it.
+const StateMagic kMagics[] = {
+    {StateFormat::FCEUX, "FCSX", 4},
+    {StateFormat::FCEUmm, "FCS\xFF", 4},
+    {StateFormat::FCEUltra, "FCS", 3},
+    {StateFormat::Nestopia, "NST\x1A", 4},
+    {StateFormat::Mesen2, "MSS", 3},
+    {StateFormat::Mesen09, "MST", 3},
+    {StateFormat::RetroArchRzip, "#RZIPv\x01#", 8},
+    {StateFormat::RetroArch, "RASTATE\x01", 8},
+    {StateFormat::SNSS, "SNSS", 4},
+    {StateFormat::QuickNES, "NESS", 4},
+    {StateFormat::Mednafen, "MDFNSVST", 8},
+};
 
 // A gzip member is Mednafen's when it inflates to a Mednafen state. The
 // member's trailer gives its size before anything is inflated: nothing
@@ -18,42 +29,32 @@ bool startsWith(ByteSpan file, const char* magic, std::size_t length)
 bool isMednafenGzip(ByteSpan file)
 {
     constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
-    if (!startsWith(file, "\x1F\x8B\x08", 3))
+    if (file.size < 3 || std::memcmp(file.data, "\x1F\x8B\x08", 3) != 0)
         return false;
     Bytes content;
-    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None &&
-           startsWith(spanOf(content), "MDFNSVST", 8);
+    const StateMagic state = magicOf(StateFormat::Mednafen);
+    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None && content.size() >= state.length &&
+           std::memcmp(content.data(), state.bytes, state.length) == 0;
 }
 
 }  // namespace
 
 StateFormat detectStateFormat(ByteSpan file)
 {
-    if (startsWith(file, "FCSX", 4))
-        return StateFormat::FCEUX;
-    if (startsWith(file, "FCS\xFF", 4))
-        return StateFormat::FCEUmm;
-    if (startsWith(file, "FCS", 3))
-        return StateFormat::FCEUltra;
-    if (startsWith(file, "NST\x1A", 4))
-        return StateFormat::Nestopia;
-    if (startsWith(file, "MSS", 3))
-        return StateFormat::Mesen2;
-    if (startsWith(file, "MST", 3))
-        return StateFormat::Mesen09;
-    if (startsWith(file, "#RZIPv\x01#", 8))
-        return StateFormat::RetroArchRzip;
-    if (startsWith(file, "RASTATE\x01", 8))
-        return StateFormat::RetroArch;
-    if (startsWith(file, "SNSS", 4))
-        return StateFormat::SNSS;
-    if (startsWith(file, "NESS", 4))
-        return StateFormat::QuickNES;
-    if (startsWith(file, "MDFNSVST", 8))
-        return StateFormat::Mednafen;
+    for (const StateMagic& magic : kMagics)
+        if (file.size >= magic.length && std::memcmp(file.data, magic.bytes, magic.length) == 0)
+            return magic.format;
     if (isMednafenGzip(file))
         return StateFormat::MednafenGzip;
     return StateFormat::Unknown;
+}
+
+StateMagic magicOf(StateFormat format)
+{
+    for (const StateMagic& magic : kMagics)
+        if (magic.format == format)
+            return magic;
+    return {StateFormat::Unknown, "", 0};
 }
 
 const FormatUnit* unitFor(StateFormat format)

@@ -35,6 +35,17 @@ enum class StateFormat : std::uint8_t {
 
 StateFormat detectStateFormat(ByteSpan file);
 
+// The bytes a file of a format begins with, for a unit that checks or
+// writes them.
+struct StateMagic {
+    StateFormat format;
+    const char* bytes;
+    std::size_t length;
+};
+
+// Unknown's is empty.
+StateMagic magicOf(StateFormat format);
+
 // Why a unit refused a file.
 enum class FormatError : std::uint8_t {
     None,

@@ -72,9 +72,9 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
     const std::size_t wantedLength = std::strlen(wanted);
     while (at < end) {
         const std::size_t nameLength = state.data[at];
-        std::uint32_t recorded = 0;
-        if (end - at < 1 + nameLength + 4 || !u32At(state, at + 1 + nameLength, recorded))
+        if (end - at < 1 + nameLength + 4)
             return FormatError::LengthPastParent;
+        const std::uint32_t recorded = u32Inside(state.data, at + 1 + nameLength);
         const std::size_t dataAt = at + 1 + nameLength + 4;
         if (end - dataAt < recorded)
             return FormatError::LengthPastParent;
@@ -92,13 +92,15 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
 
 FormatError scanState(ByteSpan state, Content& content)
 {
-    std::uint32_t version = 0, lengthField = 0, width = 0, height = 0;
-    if (state.size < kHeaderBytes || !u32At(state, kVersionAt, version) ||
-        !u32At(state, kTotalLengthAt, lengthField) || !u32At(state, kWidthAt, width) ||
-        !u32At(state, kHeightAt, height))
+    if (state.size < kHeaderBytes)
         return FormatError::Truncated;
+    const std::uint32_t version = u32Inside(state.data, kVersionAt);
+    const std::uint32_t lengthField = u32Inside(state.data, kTotalLengthAt);
+    const std::uint32_t width = u32Inside(state.data, kWidthAt);
+    const std::uint32_t height = u32Inside(state.data, kHeightAt);
     // The loader takes the version as a signed number.
-    if (std::memcmp(state.data, "MDFNSVST", 8) != 0 || version < kOldestVersion || version > 0x7FFFFFFF)
+    const StateMagic magic = magicOf(StateFormat::Mednafen);
+    if (std::memcmp(state.data, magic.bytes, magic.length) != 0 || version < kOldestVersion || version > 0x7FFFFFFF)
         return FormatError::BadHeader;
     const std::size_t total = lengthField & kTotalLengthMask;
     if (total < kHeaderBytes)
@@ -113,9 +115,9 @@ FormatError scanState(ByteSpan state, Content& content)
     std::set<std::string> names;
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
-        std::uint32_t size = 0;
-        if (total - at < kSectionHeaderBytes || !u32At(state, at + kSectionNameBytes, size))
+        if (total - at < kSectionHeaderBytes)
             return FormatError::LengthPastParent;
+        const std::uint32_t size = u32Inside(state.data, at + kSectionNameBytes);
         const std::size_t dataAt = at + kSectionHeaderBytes;
         if (total - dataAt < size)
             return FormatError::LengthPastParent;

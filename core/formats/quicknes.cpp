@@ -44,18 +44,19 @@ void note(Found& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wa
 // Finds the two blocks' data in the file.
 FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
 {
-    std::uint32_t groupSize = 0;
-    if (file.size < kBlockHeaderBytes || !u32At(file, 4, groupSize))
+    if (file.size < kBlockHeaderBytes)
         return FormatError::Truncated;
-    if (!hasTag(file, 0, "NESS") || groupSize != kGroupSize)
+    const std::uint32_t groupSize = u32Inside(file.data, 4);
+    const StateMagic magic = magicOf(StateFormat::QuickNES);
+    if (std::memcmp(file.data, magic.bytes, magic.length) != 0 || groupSize != kGroupSize)
         return FormatError::BadHeader;
 
     Found ram, wram;
     std::size_t at = kBlockHeaderBytes;
     for (;;) {
-        std::uint32_t size = 0;
-        if (file.size - at < kBlockHeaderBytes || !u32At(file, at + 4, size))
+        if (file.size - at < kBlockHeaderBytes)
             return FormatError::Truncated;  // no "gend" before the end
+        const std::uint32_t size = u32Inside(file.data, at + 4);
         if (hasTag(file, at, "gend")) {
             if (size != 0)
                 return FormatError::BadHeader;
