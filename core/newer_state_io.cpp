@@ -188,6 +188,12 @@ ForeignFormat foreignFormatFor(const char* path, int kind)
         return {StateFormat::Unknown, false};
 
     StateFormat format = detectStateFormat({head, got});
+    // A gzip member is told by what it inflates to: the whole file.
+    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B) {
+        Bytes whole;
+        if (readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+            format = detectStateFormat(spanOf(whole));
+    }
     bool nestopiaUe = false;
     if (format == StateFormat::Nestopia) {
         // Only the tree tells the two apart.

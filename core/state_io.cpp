@@ -150,8 +150,10 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     if (result != StateResult::Ok)
         return result;
     gameState = loaded;
-    if (opened)
+    if (opened) {
         std::swap(*opened, whole);
+        opened->found.reset();  // a fixed layout has no unit's findings
+    }
     return StateResult::Ok;
 }
 
@@ -204,6 +206,12 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, before, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
+            // Partly changed by this save itself: what it holds now is
+            // what the next save compares with, where it can be read.
+            if (compare && result == StateResult::PartlyWritten && !readWhole(file, opened->bytes))
+                opened->taken = false;
+            if (compare)
+                opened->found.reset();
             break;
         }
         written |= blockBit(block.id);
@@ -216,10 +224,14 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
     if (!saveFileCalls.close(file) && result == StateResult::Ok) {
         result = StateResult::PartlyWritten;
         changed = written;
+        if (compare)
+            opened->taken = false;  // what the file holds cannot be known
     }
     if (report)
         report->changed = changed;
-    if (compare && result == StateResult::Ok)
+    if (compare && result == StateResult::Ok) {
         opened->bytes.swap(now);
+        opened->found.reset();
+    }
     return result;
 }

@@ -36,9 +36,11 @@ const char kNestopiaFilter[] =
 const char kNewerFilter[] =
     "FCEUX, Mesen, Nestopia UE, RetroArch\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
-    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto;"
-    "*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9;"
-    "*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B\0"
+    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
+    ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
+    ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    "\0"
     "All files\0*.*\0";
 
 // The entries of File > Open, in menu order: the four fixed layouts and the
@@ -177,6 +179,9 @@ const char* formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
     case StateFormat::RetroArch: return "a RetroArch save state";
     case StateFormat::SNSS: return "an NNNesterJ save state";
+    case StateFormat::QuickNES: return "a QuickNES save state";
+    case StateFormat::Mednafen: return "a Mednafen save state";
+    case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
     case StateFormat::Ares: return "an ares save state";
     case StateFormat::PuNES: return "a puNES save state";
     case StateFormat::Unknown: break;

@@ -12,6 +12,7 @@
 #include "format.h"
 
 #include "le_bytes.h"
+#include "span_fields.h"
 #include "zlib_stream.h"
 
 #include <zlib.h>
@@ -41,11 +42,6 @@ constexpr std::size_t kMaxFileBytes = kHeaderBytes + kMaxPayloadBytes;
 
 enum class Flavour { Fceux, Fceumm };
 
-// Files and payloads are at most kMaxFileBytes, so every offset fits the
-// helpers' int.
-std::uint32_t u32At(const std::uint8_t* bytes, std::size_t at) { return getLE(bytes, static_cast<int>(at), 4); }
-void putU32(std::uint8_t* bytes, std::size_t at, std::uint32_t value) { putLE(bytes, static_cast<int>(at), 4, value); }
-
 // What locate notes (see Located): `form` is kCompressed for a zlib
 // payload, which `payload` then holds inflated; places[0] and places[1] are
 // RAM and WRAM, inside `payload` when it is compressed, inside the file
@@ -67,7 +63,7 @@ FormatError scanChunks(ByteSpan payload, std::size_t from, std::size_t end, cons
     while (at < end) {
         if (end - at < kChunkHeaderBytes)
             return FormatError::LengthPastParent;
-        std::uint32_t size = u32At(payload.data, at + 4);
+        std::uint32_t size = u32Inside(payload.data, at + 4);
         if (size > end - at - kChunkHeaderBytes)
             return FormatError::LengthPastParent;
         if (std::memcmp(payload.data + at, tag, 4) == 0) {
@@ -91,7 +87,7 @@ FormatError scanPayload(ByteSpan payload, std::size_t& ramAt, std::size_t& wramA
         if (payload.size - at < kSectionHeaderBytes)
             return FormatError::LengthPastParent;
         std::uint8_t id = payload.data[at];
-        std::uint32_t size = u32At(payload.data, at + 1);
+        std::uint32_t size = u32Inside(payload.data, at + 1);
         std::size_t body = at + kSectionHeaderBytes;
         if (size > payload.size - body)
             return FormatError::LengthPastParent;
@@ -120,11 +116,11 @@ FormatError locate(ByteSpan file, Flavour flavour, Located& found)
         return FormatError::Truncated;
     if (file.size > kMaxFileBytes)
         return FormatError::TooLarge;
-    const char* magic = flavour == Flavour::Fceux ? "FCSX" : "FCS\xFF";
-    if (std::memcmp(file.data, magic, 4) != 0)
+    const StateMagic magic = magicOf(flavour == Flavour::Fceux ? StateFormat::FCEUX : StateFormat::FCEUmm);
+    if (std::memcmp(file.data, magic.bytes, magic.length) != 0)
         return FormatError::BadHeader;
-    std::uint32_t payloadLength = u32At(file.data, kPayloadLengthAt);
-    std::uint32_t zlibLength = u32At(file.data, kZlibLengthAt);
+    std::uint32_t payloadLength = u32Inside(file.data, kPayloadLengthAt);
+    std::uint32_t zlibLength = u32Inside(file.data, kZlibLengthAt);
     if (payloadLength > kMaxPayloadBytes)
         return FormatError::TooLarge;
 

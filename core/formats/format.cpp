@@ -1,42 +1,64 @@
 #include "format.h"
 
+#include "zlib_stream.h"
+
 #include <cstring>
 
 namespace {
 
-bool startsWith(ByteSpan file, const char* magic, std::size_t length)
+// In the order they are tried: a longer magic before a shorter one that
+// begins it.
+const StateMagic kMagics[] = {
+    {StateFormat::FCEUX, "FCSX", 4},
+    {StateFormat::FCEUmm, "FCS\xFF", 4},
+    {StateFormat::FCEUltra, "FCS", 3},
+    {StateFormat::Nestopia, "NST\x1A", 4},
+    {StateFormat::Mesen2, "MSS", 3},
+    {StateFormat::Mesen09, "MST", 3},
+    {StateFormat::RetroArchRzip, "#RZIPv\x01#", 8},
+    {StateFormat::RetroArch, "RASTATE\x01", 8},
+    {StateFormat::SNSS, "SNSS", 4},
+    {StateFormat::QuickNES, "NESS", 4},
+    {StateFormat::Mednafen, "MDFNSVST", 8},
+    {StateFormat::Ares, "BST1", 4},
+};
+
+// A gzip member is Mednafen's when it inflates to a Mednafen state. The
+// member's trailer gives its size before anything is inflated: nothing
+// larger than a state of the console ever is (about 200 KiB with its
+// preview).
+bool isMednafenGzip(ByteSpan file)
 {
-    return file.size >= length && std::memcmp(file.data, magic, length) == 0;
+    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
+    if (file.size < 3 || std::memcmp(file.data, "\x1F\x8B\x08", 3) != 0)
+        return false;
+    Bytes content;
+    const StateMagic state = magicOf(StateFormat::Mednafen);
+    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None && content.size() >= state.length &&
+           std::memcmp(content.data(), state.bytes, state.length) == 0;
 }
 
 }  // namespace
 
 StateFormat detectStateFormat(ByteSpan file)
 {
-    if (startsWith(file, "FCSX", 4))
-        return StateFormat::FCEUX;
-    if (startsWith(file, "FCS\xFF", 4))
-        return StateFormat::FCEUmm;
-    if (startsWith(file, "FCS", 3))
-        return StateFormat::FCEUltra;
-    if (startsWith(file, "NST\x1A", 4))
-        return StateFormat::Nestopia;
-    if (startsWith(file, "MSS", 3))
-        return StateFormat::Mesen2;
-    if (startsWith(file, "MST", 3))
-        return StateFormat::Mesen09;
-    if (startsWith(file, "#RZIPv\x01#", 8))
-        return StateFormat::RetroArchRzip;
-    if (startsWith(file, "RASTATE\x01", 8))
-        return StateFormat::RetroArch;
-    if (startsWith(file, "SNSS", 4))
-        return StateFormat::SNSS;
-    if (startsWith(file, "BST1", 4))
-        return StateFormat::Ares;
+    for (const StateMagic& magic : kMagics)
+        if (file.size >= magic.length && std::memcmp(file.data, magic.bytes, magic.length) == 0)
+            return magic.format;
+    if (isMednafenGzip(file))
+        return StateFormat::MednafenGzip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
     return StateFormat::Unknown;
+}
+
+StateMagic magicOf(StateFormat format)
+{
+    for (const StateMagic& magic : kMagics)
+        if (magic.format == format)
+            return magic;
+    return {StateFormat::Unknown, "", 0};
 }
 
 const FormatUnit* unitFor(StateFormat format)
@@ -49,6 +71,9 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::Mesen09: return &kMesen09Unit;
     case StateFormat::RetroArchRzip:
     case StateFormat::RetroArch: return &kRetroArchUnit;
+    case StateFormat::QuickNES: return &kQuickNesUnit;
+    case StateFormat::Mednafen:
+    case StateFormat::MednafenGzip: return &kMednafenUnit;
     case StateFormat::Ares: return &kAresUnit;
     case StateFormat::PuNES: return &kPunesUnit;
     case StateFormat::Unknown:

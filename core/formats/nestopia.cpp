@@ -12,6 +12,7 @@
 #include "format.h"
 
 #include "le_bytes.h"
+#include "span_fields.h"
 #include "zlib_stream.h"
 
 #include <zlib.h>
@@ -45,8 +46,6 @@ constexpr std::uint32_t kRamId = idOf('R', 'A', 'M');
 constexpr std::uint32_t kImgId = idOf('I', 'M', 'G');
 constexpr std::uint32_t kMprId = idOf('M', 'P', 'R');
 constexpr std::uint32_t kWrmId = idOf('W', 'R', 'M');
-
-std::uint32_t u32At(const std::uint8_t* bytes, std::size_t at) { return getLE(bytes, static_cast<int>(at), 4); }
 
 // A chunk: where its header is and how long its data.
 struct Chunk {
@@ -82,13 +81,13 @@ FormatError forEachChild(ByteSpan file, const Chunk& parent, Visit visit)
     while (at < end) {
         if (end - at < kChunkHeaderBytes)
             return FormatError::LengthPastParent;
-        std::uint32_t length = u32At(file.data, at + kLengthAt);
+        std::uint32_t length = u32Inside(file.data, at + kLengthAt);
         if (length > end - at - kChunkHeaderBytes)
             return FormatError::LengthPastParent;
         Chunk child;
         child.at = at;
         child.length = length;
-        FormatError error = visit(u32At(file.data, at), child);
+        FormatError error = visit(u32Inside(file.data, at), child);
         if (error != FormatError::None)
             return error;
         at = child.end();
@@ -135,10 +134,10 @@ FormatError parse(ByteSpan file, Parsed& parsed)
         return FormatError::Truncated;
     if (file.size > kMaxFileBytes)
         return FormatError::TooLarge;
-    if (u32At(file.data, 0) != kNstId)
+    if (u32Inside(file.data, 0) != kNstId)
         return FormatError::BadHeader;
     Chunk top;
-    top.length = u32At(file.data, kLengthAt);
+    top.length = u32Inside(file.data, kLengthAt);
     if (top.length > file.size - kChunkHeaderBytes)
         return FormatError::Truncated;
 
@@ -235,7 +234,7 @@ FormatError spliceFile(ByteSpan file, const Parsed& parsed, Splice first, Splice
                 return FormatError::TooLarge;
             if (zeroLengths)
                 length = 0;
-            putLE(out.data(), static_cast<int>(moved(chunk.at) + kLengthAt), 4, static_cast<std::uint32_t>(length));
+            putU32(out.data(), moved(chunk.at) + kLengthAt, static_cast<std::uint32_t>(length));
         }
     }
     return FormatError::None;

@@ -77,7 +77,8 @@ FormatError unwrapRzip(ByteSpan file, Bytes& content, std::uint32_t& chunkSize)
 Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize, FormatError& result)
 {
     Bytes out(kRzipHeaderBytes, 0);
-    std::memcpy(out.data(), "#RZIPv\x01#", 8);
+    const StateMagic magic = magicOf(StateFormat::RetroArchRzip);
+    std::memcpy(out.data(), magic.bytes, magic.length);
     putLE(out.data(), kRzipChunkSizeAt, 4, chunkSize);
     const std::uint64_t total = content.size();
     putLE(out.data(), kRzipTotalSizeAt, 4, static_cast<std::uint32_t>(total));

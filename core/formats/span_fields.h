@@ -1,5 +1,6 @@
-// Little-endian u32 fields of a whole file, read only where the file holds
-// them, and appended to a file being built.
+// Little-endian u32 fields of a whole file: read checked (u32At) or where
+// the caller has checked the offset (u32Inside), written, and appended to a
+// file being built.
 #ifndef QUILLFEN_SPAN_FIELDS_H
 #define QUILLFEN_SPAN_FIELDS_H
 
@@ -14,6 +15,19 @@ inline bool u32At(ByteSpan bytes, std::size_t at, std::uint32_t& value)
         return false;
     value = getLE(bytes.data + at, 0, 4);
     return true;
+}
+
+// The four bytes at `at`, for an offset the caller has already checked to
+// lie inside its bytes (the units' files are at most 64 MiB, so every
+// offset fits the helpers' int).
+inline std::uint32_t u32Inside(const std::uint8_t* bytes, std::size_t at)
+{
+    return getLE(bytes, static_cast<int>(at), 4);
+}
+
+inline void putU32(std::uint8_t* bytes, std::size_t at, std::uint32_t value)
+{
+    putLE(bytes, static_cast<int>(at), 4, value);
 }
 
 inline void appendU32(Bytes& out, std::uint32_t value)

@@ -1,5 +1,6 @@
 // POSIX: open(O_RDONLY), read to the end, close.
 #include "file_whole.h"
+#include "read_to_end.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,40 +44,12 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
     int fd = openForReading(path);
     if (fd < 0)
         return errno == ENOENT ? WholeRead::Missing : WholeRead::CannotRead;
-    // The length only sizes the buffer, or tells a file far too large.
     struct stat info;
-    std::size_t room = 64 * 1024;
-    if (::fstat(fd, &info) == 0 && info.st_size >= 0) {
-        if (static_cast<std::uint64_t>(info.st_size) > limit) {
-            out.resize(kTooLargeHeadBytes);
-            std::size_t got = 0;
-            const bool read = readFully(fd, out.data(), out.size(), got);
-            ::close(fd);
-            out.resize(read ? got : 0);
-            return read ? WholeRead::TooLarge : WholeRead::CannotRead;  // a folder, say
-        }
-        room = static_cast<std::size_t>(info.st_size) + 1;
-    }
-    WholeRead result = WholeRead::Ok;
-    std::size_t total = 0;
-    for (;;) {
-        out.resize(total + room);
-        std::size_t got = 0;
-        if (!readFully(fd, out.data() + total, room, got)) {
-            result = WholeRead::CannotRead;
-            break;
-        }
-        total += got;
-        if (got < room)
-            break;
-        if (total > limit) {
-            result = WholeRead::TooLarge;
-            break;
-        }
-        room = 64 * 1024;
-    }
+    const std::int64_t length = ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    WholeRead result = readToEnd(
+        [fd](std::uint8_t* bytes, std::size_t size, std::size_t& got) { return readFully(fd, bytes, size, got); },
+        length, limit, out);
     ::close(fd);
-    out.resize(result == WholeRead::Ok ? total : result == WholeRead::TooLarge ? kTooLargeHeadBytes : 0);
     return result;
 }
 

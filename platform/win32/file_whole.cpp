@@ -2,6 +2,7 @@
 // write meanwhile, as a C stream opened "rb" allows), ReadFile to the end,
 // CloseHandle. Paths come in the process code page and go to the wide call.
 #include "file_whole.h"
+#include "read_to_end.h"
 
 #include "wide_path.h"
 
@@ -59,40 +60,12 @@ WholeRead readWholeFile(const char* path, std::size_t limit, std::vector<std::ui
     HANDLE handle = openForReading(path);
     if (handle == INVALID_HANDLE_VALUE)
         return isMissing(GetLastError()) ? WholeRead::Missing : WholeRead::CannotRead;
-    // The length only sizes the buffer, or tells a file far too large.
-    LARGE_INTEGER length;
-    std::size_t room = 64 * 1024;
-    if (GetFileSizeEx(handle, &length) && length.QuadPart >= 0) {
-        if (static_cast<std::uint64_t>(length.QuadPart) > limit) {
-            out.resize(kTooLargeHeadBytes);
-            std::size_t got = 0;
-            const bool read = readFully(handle, out.data(), out.size(), got);
-            CloseHandle(handle);
-            out.resize(read ? got : 0);
-            return read ? WholeRead::TooLarge : WholeRead::CannotRead;
-        }
-        room = static_cast<std::size_t>(length.QuadPart) + 1;
-    }
-    WholeRead result = WholeRead::Ok;
-    std::size_t total = 0;
-    for (;;) {
-        out.resize(total + room);
-        std::size_t got = 0;
-        if (!readFully(handle, out.data() + total, room, got)) {
-            result = WholeRead::CannotRead;
-            break;
-        }
-        total += got;
-        if (got < room)
-            break;
-        if (total > limit) {
-            result = WholeRead::TooLarge;
-            break;
-        }
-        room = 64 * 1024;
-    }
+    LARGE_INTEGER size;
+    const std::int64_t length = GetFileSizeEx(handle, &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
+    WholeRead result = readToEnd(
+        [handle](std::uint8_t* bytes, std::size_t size, std::size_t& got) { return readFully(handle, bytes, size, got); },
+        length, limit, out);
     CloseHandle(handle);
-    out.resize(result == WholeRead::Ok ? total : result == WholeRead::TooLarge ? kTooLargeHeadBytes : 0);
     return result;
 }
 

@@ -33,6 +33,9 @@ namespace {
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kOriginalKept[] =
     "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
+const char kNothingWritten[] =
+    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
+
 
 // The first byte where two memories differ, or "" when they are the same.
 std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
@@ -171,6 +174,7 @@ struct ForeignCase {
     std::size_t magicLength;
     int kind;          // the fixed entry chosen
     const char* told;  // what the message says after the path
+    Bytes (*make)() = nullptr;  // the whole file instead, when given
 };
 
 const char kUseNewer[] = "Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".";
@@ -187,8 +191,17 @@ const ForeignCase kForeignCases[] = {
     {"FceummThroughFCEUltra", "FCS\xFF", 4, kKindFCEUltra,
      "This file looks like an FCEUmm (RetroArch) save state, not a state of FCEUltra."},
     {"NstThroughFCEUltra", "NST\x1A", 4, kKindFCEUltra,
-     "This file looks like a Nestopia or Nestopia UE save state, not a state of FCEUltra. Open it with "
-     "File > Open > \"Nestopia\", or, for Nestopia UE, with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\"."},
+     "This file looks like a state of the original Nestopia, not a state of FCEUltra. "
+     "Open it with File > Open > \"Nestopia\"."},
+    // Told apart from the original Nestopia's by its tree.
+    {"NestopiaUeThroughNestopia", "", 0, kKindNestopia,
+     "This file looks like a Nestopia UE save state, not a state of Nestopia.", [] {
+         return makeNestopiaState(makeMemory(12), false, false);
+     }},
+    {"NestopiaUeZlibThroughNesticle", "", 0, kKindNesticle,
+     "This file looks like a Nestopia UE save state, not a state of Nesticle.", [] {
+         return makeNestopiaState(makeMemory(13), true, false);
+     }},
     {"MssThroughNesticle", "MSS", 3, kKindNesticle,
      "This file looks like a Mesen 2 or MesenCE save state, not a state of Nesticle."},
     {"MstThroughNNNesterJ", "MST", 3, kKindNNNesterJ,
@@ -217,7 +230,7 @@ TEST_P(ForeignFile, IsRefusedWithTheEntryToUseAndNothingIsLoaded)
     const GameState loaded = gameState;
     const EditorContext context = editorContext;
 
-    Bytes foreign = makeStateBytes(c.kind, 8);
+    Bytes foreign = c.make ? c.make() : makeStateBytes(c.kind, 8);
     std::memcpy(foreign.data(), c.magic, c.magicLength);
     const std::string path = writeState(foreign, "foreign");
     open(c.kind, path, 1);
@@ -246,7 +259,12 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
      "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
+     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+    {"NesticleState", [] { return makeSampleStateBytes(kKindNesticle); },
+     "This file is not a save state the editor knows. "
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
+     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
      "This file looks like an FCEUltra save state. "
      "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
@@ -254,11 +272,19 @@ const RefusedCase kRefusedCases[] = {
      "This file looks like an NNNesterJ save state. "
      "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
     // The original Nestopia's states begin as Nestopia UE's do; this one is
-    // no tree.
+    // no tree, and long enough for the original's layout.
     {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
+     "This file looks like a state of the original Nestopia. "
+     "It has the older layout that File > Open > \"Nestopia\" reads: open it there. "
+     "If it is a Nestopia UE state instead, it is damaged."},
+    {"NestopiaUeCutShort",
+     [] {
+         Bytes bytes = makeNestopiaState(makeMemory(4), false, false);
+         bytes.resize(bytes.size() - 100);
+         return bytes;
+     },
      "This file looks like a Nestopia UE save state. "
-     "It ends in the middle of a header, section or value: the file is cut short. "
-     "If it is a state of the original Nestopia, open it with File > Open > \"Nestopia\"."},
+     "It ends in the middle of a header, section or value: the file is cut short."},
     {"FceuxCutShort",
      [] {
          Bytes bytes = makeFceuxState(makeMemory(4), false);
@@ -305,12 +331,15 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
 
     const OpenRequest& request = lastOpenRequest();
     ASSERT_TRUE(request.called);
+    // RetroArch's state names, not its thumbnails (.state.png); a label
+    // short enough for the "Files of type" box.
     const std::vector<std::string> filter = {
         "FCEUX, Mesen, Nestopia UE, RetroArch",
         "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
-        "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto;"
-        "*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9;"
-        "*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B",
+        "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
+        ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
+        ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
+        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
@@ -409,6 +438,17 @@ const RoundTripCase kRoundTrips[] = {
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
      &kRetroArchUnit, StateFormat::RetroArchRzip,
      [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 4096; }},
+    // The QuickNES core's state as RetroArch keeps it by default.
+    {"QuickNesRetroArchRzip",
+     [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeQuickNesState(m), false), 131072); },
+     &kRetroArchUnit, StateFormat::RetroArchRzip,
+     [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 131072; }},
+    // Mednafen's default: one gzip member, with the file's own gzip header.
+    {"MednafenGzip", [](const ConsoleMemory& m) { return makeMednafenState(m, {}); }, &kMednafenUnit,
+     StateFormat::MednafenGzip,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() > 10 && std::equal(before.begin(), before.begin() + 10, after.begin());
+     }},
     // Fixed-order states: the size is the layout's, not one byte more or less.
     {"Ares", [](const ConsoleMemory& m) { return makeAresState(m); }, &kAresUnit, StateFormat::Ares,
      [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
@@ -488,9 +528,9 @@ protected:
         names = folderNames();
     }
 
-    void expectNotSaved(const std::string& step)
+    void expectNotSaved(const std::string& step, const char* outcome = kOriginalKept)
     {
-        expectError(seen().back(), dialog, path + "\n\nThe file was not saved. " + step + "\n\n" + kOriginalKept);
+        expectError(seen().back(), dialog, path + "\n\nThe file was not saved. " + step + "\n\n" + outcome);
         EXPECT_EQ(gameState.party[0].level, 42) << "the edit is no longer held";
         EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
     }
@@ -521,8 +561,14 @@ TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
         save();
     }
     ASSERT_EQ(seen().size(), 2u);
-    expectNotSaved("The new file could not take the place of the old one: another program may be holding the file "
-                   "open.");
+    // Wine 8 gives ERROR_ACCESS_DENIED here, Windows a sharing violation.
+    const std::string step = "The new file could not take the place of the old one: ";
+    const std::string told = seen().back().text;
+    EXPECT_TRUE(told.find(step + "access was denied (the folder may be read-only, or another program may be holding "
+                                 "the file).") != std::string::npos ||
+                told.find(step + "another program is holding the file open.") != std::string::npos)
+        << told;
+    expectNotSaved(told.substr(told.find(step), told.find("\n\n", told.find(step)) - told.find(step)));
     EXPECT_EQ(readFile(path), before);
     expectNextSaveWrites();
 }
@@ -531,18 +577,27 @@ struct SaveFault {
     const char* name;
     void (*make)(const std::string& path);
     const char* step;  // what the message says of the step that failed
+    const char* outcome = kOriginalKept;
 };
 
 const SaveFault kSaveFaults[] = {
     {"Deleted", [](const std::string& p) { ASSERT_TRUE(DeleteFileA(p.c_str())); },
-     "The file could not be read again before saving: it may have been moved, deleted, or locked by another "
-     "program."},
+     "The file is no longer there: it was moved, renamed or deleted after it was opened.", kNothingWritten},
+    {"ReplacedByAFolder",
+     [](const std::string& p) {
+         ASSERT_TRUE(DeleteFileA(p.c_str()));
+         ASSERT_TRUE(CreateDirectoryA(p.c_str(), nullptr));
+     },
+     "The file could not be read again before saving: it may be a folder now, or locked by another program."},
     {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state."},
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
+     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
      "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+    {"MadeReadOnly", [](const std::string& p) { ASSERT_TRUE(SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY)); },
+     "The file is read-only. Clear its read-only attribute and save again."},
 };
 
 void PrintTo(const SaveFault& c, std::ostream* os)
@@ -557,21 +612,138 @@ TEST_P(ChangedBeforeSave, IsToldAndLeftAsItIs)
     GetParam().make(path);
     if (HasFatalFailure())
         return;
-    const bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const bool existed = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     const Bytes changed = existed ? readFile(path) : Bytes();
     names = folderNames();
     save();
     ASSERT_EQ(seen().size(), 2u);
-    expectNotSaved(GetParam().step);
-    EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, existed);
+    expectNotSaved(GetParam().step, GetParam().outcome);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes);
     if (existed) {
         EXPECT_EQ(readFile(path), changed);
     }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(writeFile(path, before));
     expectNextSaveWrites();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChangedBeforeSave, testing::ValuesIn(kSaveFaults),
                          [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+// ---- a file that changed since it was opened ------------------------------------
+
+struct ChangedCase {
+    const char* name;
+    int kind;
+    Bytes (*make)(std::uint32_t seed);
+};
+
+const ChangedCase kChangedCases[] = {
+    {"FCEUltra", kKindFCEUltra, [](std::uint32_t seed) { return makeStateBytes(kKindFCEUltra, seed); }},
+    {"FCEUX", kKindNewer, [](std::uint32_t seed) { return makeFceuxState(playableMemory(seed), true); }},
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChangedSinceOpen : public NewerFormats, public testing::WithParamInterface<ChangedCase> {};
+
+// Opened, gold edited, then the emulator saves into the same file: Save
+// asks, No the default; No writes nothing and keeps the edit; Yes writes
+// the editor's values over the newer ones.
+TEST_P(ChangedSinceOpen, SaveAsksAndNoKeepsTheNewerFile)
+{
+    const ChangedCase& c = GetParam();
+    const std::string path = writeState(c.make(1), "changed");
+    open(c.kind, path);
+    ASSERT_EQ(seen().size(), 1u) << seen().back().text;
+    setItemText(dialog, IDC_GOLD, "50000");
+    const Bytes newer = c.make(2);
+    ASSERT_TRUE(writeFile(path, newer));
+
+    // The button drawn as the default, the one Enter presses.
+    int defaultButton = 0;
+    auto answer = [&defaultButton](int button) {
+        return custom([&defaultButton, button](HWND box) {
+            for (int id : {IDYES, IDNO})
+                if ((GetWindowLongA(GetDlgItem(box, id), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+                    defaultButton = id;
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+        });
+    };
+    expect(answer(IDNO));
+    command(dialog, IDM_SAVE);
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[1].caption, "Confirmation");
+    EXPECT_EQ(seen()[1].icon, Icon::Warning);
+    EXPECT_EQ(seen()[1].owner, dialog);
+    EXPECT_EQ(seen()[1].text, path + "\n\nThis file has changed since it was opened: an emulator may have saved "
+                                     "into it. Save anyway?\n\nYes writes the editor's values over the newer ones. "
+                                     "No writes nothing, and your edits stay in the editor.");
+    EXPECT_EQ(defaultButton, IDNO);
+    EXPECT_EQ(readFile(path), newer);
+    EXPECT_EQ(gameState.gold, 50000u);
+
+    expect(answer(IDYES));
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    ASSERT_EQ(seen().size(), 4u);
+    EXPECT_EQ(seen()[3].text, "Save Complete");
+    const GameState edited = gameState;
+    open(c.kind, path);
+    EXPECT_EQ(gameState.gold, 50000u);
+    EXPECT_TRUE(sameGameState(gameState, edited));
+    // What was saved is the new "as opened": the next Save asks nothing.
+    EXPECT_EQ(save(), "Save Complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ChangedSinceOpen, testing::ValuesIn(kChangedCases),
+                         [](const testing::TestParamInfo<ChangedCase>& info) { return info.param.name; });
+
+// A fixed entry's file that another emulator has written since it was
+// opened no longer takes the blocks: refused, without the question.
+TEST_F(NewerFormats, FixedEntryFileReplacedByAnotherEmulatorsIsNotWritten)
+{
+    const std::string path = writeState(makeStateBytes(kKindFCEUltra, 3), "fixed");
+    open(kKindFCEUltra, path);
+    const Bytes fceux = makeFceuxState(makeMemory(4), false);
+    ASSERT_TRUE(writeFile(path, fceux));
+    save();
+    ASSERT_EQ(seen().size(), 2u);
+    expectError(seen()[1], dialog,
+                path + "\n\nThe file was not saved. This file looks like an FCEUX save state, not a state of "
+                       "FCEUltra. Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".\n\n" +
+                    kNothingWritten);
+    EXPECT_EQ(readFile(path), fceux);
+}
+
+// A file of 200 MB that begins as an FCEUX state is too large, and is
+// called so.
+TEST_F(NewerFormats, FileFarTooLargeIsCalledSo)
+{
+    Bytes head = makeFceuxState(makeMemory(6), false);
+    head.resize(4096);
+    const std::string path = writeState(head, "huge");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 200LL * 1024 * 1024;
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    open(kKindNewer, path, 1);
+    ASSERT_EQ(seen().size(), 2u);
+    expectError(seen()[1], dialog,
+                path + "\n\nThis file is far too large to be a state: no save state of this console comes near "
+                       "64 MB.\n\n" + kNothingLoaded);
+    EXPECT_EQ(editorContext.kind, kKindNone);
+    DeleteFileA(path.c_str());
+}
 
 }  // namespace

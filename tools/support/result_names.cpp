@@ -83,6 +83,9 @@ std::string formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "RetroArchRzip";
     case StateFormat::RetroArch: return "RetroArch";
     case StateFormat::SNSS: return "SNSS";
+    case StateFormat::QuickNES: return "QuickNES";
+    case StateFormat::Mednafen: return "Mednafen";
+    case StateFormat::MednafenGzip: return "MednafenGzip";
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
     }
