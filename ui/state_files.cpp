@@ -276,7 +276,8 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
         break;
     case FormatError::UnknownBoard:
         why = "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
-              "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short.";
+              "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
+              "state of another console.";
         break;
     }
     buildText(out, room, {why});

@@ -309,7 +309,7 @@ const RefusedCase kRefusedCases[] = {
      },
      "This file looks like an ares save state. Its size or contents fit no cartridge board whose state the editor "
      "can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut "
-     "short."},
+     "short, or a state of another console."},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
      "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
