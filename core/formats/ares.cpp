@@ -87,6 +87,9 @@ bool threadFits(ByteSpan file, std::size_t at)
 
 FormatError readLayout(ByteSpan file, const Layout*& found)
 {
+    const StateMagic magic = magicOf(StateFormat::Ares);
+    if (file.size < magic.length || std::memcmp(file.data, magic.bytes, magic.length) != 0)
+        return FormatError::NotRecognised;
     if (file.size < kHeaderBytes)
         return FormatError::Truncated;
     // 0 would mean a state with the emulator's own thread stacks inside,
