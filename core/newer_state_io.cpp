@@ -88,7 +88,7 @@ NewerResult locateNewerState(ByteSpan file, Located& found)
     StateFormat format = detectStateFormat(file);
     const FormatUnit* unit = unitFor(format);
     if (!unit) {
-        found = Located();
+        clearLocated(found);
         return {NewerStep::Refused, format, reasonWithoutUnit(format)};
     }
     FormatError reason = unit->locate(file, found);

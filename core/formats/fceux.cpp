@@ -111,7 +111,7 @@ FormatError scanPayload(ByteSpan payload, std::size_t& ramAt, std::size_t& wramA
 
 FormatError locate(ByteSpan file, Flavour flavour, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     if (file.size < kHeaderBytes)
         return FormatError::Truncated;
     if (file.size > kMaxFileBytes)

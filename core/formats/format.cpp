@@ -57,6 +57,23 @@ StateMagic magicOf(StateFormat format)
     return {StateFormat::Unknown, "", 0};
 }
 
+Located::Located() = default;
+Located::~Located() = default;
+Located::Located(Located&&) noexcept = default;
+Located& Located::operator=(Located&&) noexcept = default;
+
+void clearLocated(Located& found)
+{
+    found.format = StateFormat::Unknown;
+    std::memset(&found.memory, 0, sizeof found.memory);
+    found.rest.clear();
+    found.payload.clear();
+    found.places.clear();
+    found.form = 0;
+    found.param = 0;
+    found.inner.reset();
+}
+
 const FormatUnit* unitFor(StateFormat format)
 {
     switch (format) {

@@ -2,10 +2,10 @@
 // one unit per format that finds the console's RAM and WRAM in a whole file
 // held in memory and builds a whole new file around edited memories.
 //
-// To add a format: a StateFormat value and its first bytes in
-// detectStateFormat (format.cpp), one file in core/formats/ with its
-// locate and rebuild and a `const FormatUnit`, declared at the end of this
-// header, and its case in unitFor.
+// To add a format: a StateFormat value, its first bytes in kMagics
+// (format.cpp), one file in core/formats/ with its locate and rebuild and a
+// `const FormatUnit`, declared at the end of this header, and its case in
+// unitFor.
 #ifndef QUILLFEN_FORMAT_H
 #define QUILLFEN_FORMAT_H
 
@@ -99,13 +99,22 @@ struct Located {
     // For a state wrapped in another (RetroArch around a core's state):
     // what the inner state's own unit found.
     std::unique_ptr<Located> inner;
+
+    // Made and unmade in format.cpp, once for every unit.
+    Located();
+    ~Located();
+    Located(Located&&) noexcept;
+    Located& operator=(Located&&) noexcept;
 };
+
+// Empties `found`, as a unit's locate does first.
+void clearLocated(Located& found);
 
 // One format's unit: two free functions on bytes in memory.
 //
 // locate: reads the whole file once, finds RAM and WRAM and fills `found`
-// (which it first empties). On failure it returns why, and `found` holds
-// nothing to rebuild from. It refuses what it does not understand, with a
+// (which it first empties). On failure it returns why, and `found` is not
+// to be rebuilt from. It refuses what it does not understand, with a
 // reason, and never reads outside `file`.
 //
 // rebuild: the whole new file in `out`, from `file` (the very bytes locate

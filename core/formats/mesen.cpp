@@ -171,7 +171,7 @@ constexpr std::uint32_t kCompressed = 1;
 
 FormatError locateMesen2(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     Body body;
     FormatError result = readBody(file, body);
     if (result != FormatError::None)

@@ -193,7 +193,7 @@ FormatError readLayout(ByteSpan file, Layout& layout)
 // in the file.
 FormatError locateMesen09(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     Layout layout;
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)

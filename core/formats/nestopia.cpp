@@ -267,7 +267,7 @@ MemoryChunk noted(const Located& found, std::size_t from, std::size_t count, boo
 
 FormatError locateNestopia(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     Parsed parsed;
     FormatError error = parse(file, parsed);
     if (error != FormatError::None)
@@ -281,7 +281,7 @@ FormatError locateNestopia(ByteSpan file, Located& found)
     error = spliceFile(file, parsed, {ram.dataAt(), ram.length, &none}, {wram.dataAt(), wram.length, &none}, true,
                        found.rest);
     if (error != FormatError::None) {
-        found = Located();
+        clearLocated(found);
         return error;
     }
     std::memcpy(found.memory.ram, parsed.ramBytes.data(), kRamBytes);

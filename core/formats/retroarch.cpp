@@ -180,7 +180,7 @@ FormatError unwrap(ByteSpan file, Located& found, std::size_t& memIndex)
 
 FormatError locateRetroArch(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     std::size_t memIndex = 0;
     FormatError result = unwrap(file, found, memIndex);
     if (result == FormatError::None) {
@@ -195,7 +195,7 @@ FormatError locateRetroArch(ByteSpan file, Located& found)
         }
     }
     if (result != FormatError::None) {
-        found = Located();
+        clearLocated(found);
         return result;
     }
     found.format = detectStateFormat(file);
