@@ -184,7 +184,7 @@ constexpr std::uint32_t kGzip = 1;
 
 FormatError locateMednafen(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     Content content;
     FormatError result = takeOut(file, content);
     if (result != FormatError::None)

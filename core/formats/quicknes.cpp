@@ -87,7 +87,7 @@ FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
 // WRAM in the file itself.
 FormatError locateQuickNes(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     std::size_t ramAt = 0, wramAt = 0;
     FormatError result = findMemories(file, ramAt, wramAt);
     if (result != FormatError::None)
