@@ -116,7 +116,7 @@ FormatError readLayout(ByteSpan file, const Layout*& found)
 
 FormatError locateAres(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     const Layout* layout = nullptr;
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)

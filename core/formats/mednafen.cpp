@@ -2,7 +2,8 @@
 // or, with compression turned off, as they are.
 //
 // Inside: a 32-byte header ("MDFNSVST", u64 save time, u32 version, u32
-// total length whose top bit is a flag, u32 preview width and height), the
+// total length whose top bit says that the variables' numbers are stored
+// big-endian, u32 preview width and height), the
 // preview (width x height x 3 bytes), then sections up to the total length:
 // a 32-byte name padded with zeros, a u32 size, and that many bytes of
 // variables, each a length byte, the name, a u32 size and the data.
@@ -11,7 +12,8 @@
 // RAM the variable "WRAM" of the section "MAPR". Only those two sections
 // are looked into. The emulator reads exactly the total length and ignores
 // anything after it, which is kept; it refuses two sections of one name,
-// and where a variable appears twice the last one counts, as here. A write
+// skips a variable of another size than its own, and where a variable
+// appears twice the last one of its size counts, as here. A write
 // replaces the two variables' data in place, so the total length and the
 // section sizes stay right; a gzip member is made again with the file's own
 // header, at the level that header names.
@@ -182,7 +184,7 @@ constexpr std::uint32_t kGzip = 1;
 
 FormatError locateMednafen(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     Content content;
     FormatError result = takeOut(file, content);
     if (result != FormatError::None)

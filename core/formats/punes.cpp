@@ -141,7 +141,7 @@ FormatError readLayout(ByteSpan file)
 
 FormatError locatePunes(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     FormatError result = readLayout(file);
     if (result != FormatError::None)
         return result;

@@ -20,10 +20,12 @@ namespace {
 constexpr std::size_t kBlockHeaderBytes = 8;
 constexpr std::uint32_t kGroupSize = 0xFFFFFFFF;  // the size of a block that opens a group
 
-// What the search for one memory's block found.
+// What the search for one memory's block found: the last block of its
+// tag, since the loader reads each into the same memory (as much of it as
+// fits), one over the other.
 struct Found {
     bool tagSeen = false;  // a block of the tag, of any size
-    bool found = false;    // one of the right size
+    bool found = false;    // the last one is of the right size
     std::size_t at = 0;
 };
 
@@ -35,10 +37,8 @@ bool hasTag(ByteSpan file, std::size_t at, const char* tag)
 void note(Found& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wanted)
 {
     found.tagSeen = true;
-    if (size == wanted) {
-        found.found = true;
-        found.at = dataAt;
-    }
+    found.found = size == wanted;
+    found.at = dataAt;
 }
 
 // Finds the two blocks' data in the file.
@@ -87,7 +87,7 @@ FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
 // WRAM in the file itself.
 FormatError locateQuickNes(ByteSpan file, Located& found)
 {
-    found = Located();
+    clearLocated(found);
     std::size_t ramAt = 0, wramAt = 0;
     FormatError result = findMemories(file, ramAt, wramAt);
     if (result != FormatError::None)

@@ -582,6 +582,12 @@ std::vector<Refusal> malformedFiles()
         rename(f, find(f, "LRAM", 0x800), "LRAX");
         rename(f, find(f, "SPRT", 0x100), "LRAM");
     });
+    // The loader reads every LRAM block into RAM, one over the other.
+    add("QuickNES last LRAM of the wrong size", ness, FormatError::WrongRamSize, [&](Bytes& f) {
+        Bytes block = {'L', 'R', 'A', 'M', 0x10, 0, 0, 0};
+        block.resize(block.size() + 0x10, 0xA5);
+        f.insert(f.begin() + static_cast<long>(gend), block.begin(), block.end());
+    });
     // A build other than the libretro core leaves SRAM out while the
     // battery RAM holds nothing but 0xFF.
     add("QuickNES without SRAM", ness, FormatError::MissingWram,
