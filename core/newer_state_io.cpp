@@ -199,14 +199,17 @@ ForeignFormat foreignFormatIn(ByteSpan file, int kind)
 
 ForeignFormat foreignFormatFor(const char* path, int kind)
 {
-    std::uint8_t head[8] = {};
+    // Enough for every format's mark, and for a puNES header, which has none.
+    std::uint8_t head[128] = {};
     std::size_t got = 0;
     if (!readFileStart(path, head, sizeof head, got) && got == 0)
         return {StateFormat::Unknown, false};
-    // Only a file that begins as a Nestopia tree is read whole.
+    // A file that begins as a Nestopia tree is told by its tree, a gzip member
+    // by what it inflates to: both are read whole.
+    bool nestopia = detectStateFormat({head, got}) == StateFormat::Nestopia;
+    bool gzip = got >= 2 && head[0] == 0x1F && head[1] == 0x8B;
     Bytes whole;
-    if (detectStateFormat({head, got}) == StateFormat::Nestopia &&
-        readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+    if ((nestopia || gzip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
         return foreignFormatIn(spanOf(whole), kind);
     return foreignFormatIn({head, got}, kind);
 }

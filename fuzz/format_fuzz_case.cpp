@@ -150,6 +150,14 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
         wrapRzip(makeFceummState(memory), 4096),
         gzipMember(makeFceuxState(memory, false), 6),
+        makeQuickNesState(memory),
+        wrapRzip(wrapRastate(makeQuickNesState(memory), true), 4096),
+        makeMednafenState(memory, {}),
+        makeMednafenState(memory, {-1, 16, 14}),  // a small preview keeps the raw state short
+        makeMednafenState(memory, {9, 16, 14, true}),
+        makeAresState(memory),
+        makePunesState(memory, 29),
+        makePunesState(memory, 23),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

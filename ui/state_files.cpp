@@ -31,11 +31,16 @@ const char kNestopiaFilter[] =
     "All files\0*.*\0";
 
 // RetroArch names its states .state (slot 0), .state1 and on, and
-// .state.auto; its thumbnails (.state.png) are left out.
+// .state.auto; its thumbnails (.state.png) are left out. ares: slots 1 to
+// 9 (not .bs*: other programs' files end so too); puNES: slots 00 to 0B.
 const char kNewerFilter[] =
     "FCEUX, Mesen, Nestopia UE, RetroArch\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
-    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto\0"
+    "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
+    ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
+    ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    "\0"
     "All files\0*.*\0";
 
 // The entries of File > Open, in menu order: the four fixed layouts and the
@@ -174,6 +179,11 @@ const char* formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
     case StateFormat::RetroArch: return "a RetroArch save state";
     case StateFormat::SNSS: return "an NNNesterJ save state";
+    case StateFormat::QuickNES: return "a QuickNES save state";
+    case StateFormat::Mednafen: return "a Mednafen save state";
+    case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
+    case StateFormat::Ares: return "an ares save state";
+    case StateFormat::PuNES: return "a puNES save state";
     case StateFormat::Unknown: break;
     }
     return "not a save state the editor knows";
@@ -251,6 +261,19 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
         break;
     case FormatError::TooLarge:
         why = "This file is far too large to be a state: no save state of this console comes near 64 MB.";
+        break;
+    case FormatError::UnknownVersion:
+        why = format == StateFormat::Ares
+                  ? "It was written by a version of ares whose states the editor cannot read: it reads those of "
+                    "ares 126 (state version 125)."
+              : format == StateFormat::PuNES
+                  ? "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."
+                  : "It is of a version of its format that the editor cannot read.";
+        break;
+    case FormatError::UnknownBoard:
+        why = "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
+              "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
+              "state of another console.";
         break;
     }
     buildText(out, room, {why});

@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "zlib_stream.h"
+
 #include <cstring>
 
 namespace {
@@ -16,7 +18,25 @@ const StateMagic kMagics[] = {
     {StateFormat::RetroArchRzip, "#RZIPv\x01#", 8},
     {StateFormat::RetroArch, "RASTATE\x01", 8},
     {StateFormat::SNSS, "SNSS", 4},
+    {StateFormat::QuickNES, "NESS", 4},
+    {StateFormat::Mednafen, "MDFNSVST", 8},
+    {StateFormat::Ares, "BST1", 4},
 };
+
+// A gzip member is Mednafen's when it inflates to a Mednafen state. The
+// member's trailer gives its size before anything is inflated: nothing
+// larger than a state of the console ever is (about 200 KiB with its
+// preview).
+bool isMednafenGzip(ByteSpan file)
+{
+    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
+    if (file.size < 3 || std::memcmp(file.data, "\x1F\x8B\x08", 3) != 0)
+        return false;
+    Bytes content;
+    const StateMagic state = magicOf(StateFormat::Mednafen);
+    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None && content.size() >= state.length &&
+           std::memcmp(content.data(), state.bytes, state.length) == 0;
+}
 
 }  // namespace
 
@@ -25,6 +45,11 @@ StateFormat detectStateFormat(ByteSpan file)
     for (const StateMagic& magic : kMagics)
         if (file.size >= magic.length && std::memcmp(file.data, magic.bytes, magic.length) == 0)
             return magic.format;
+    if (isMednafenGzip(file))
+        return StateFormat::MednafenGzip;
+    // No mark: told by its structure, and only when nothing else is.
+    if (hasPunesHeader(file))
+        return StateFormat::PuNES;
     return StateFormat::Unknown;
 }
 
@@ -63,6 +88,11 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::Mesen09: return &kMesen09Unit;
     case StateFormat::RetroArchRzip:
     case StateFormat::RetroArch: return &kRetroArchUnit;
+    case StateFormat::QuickNES: return &kQuickNesUnit;
+    case StateFormat::Mednafen:
+    case StateFormat::MednafenGzip: return &kMednafenUnit;
+    case StateFormat::Ares: return &kAresUnit;
+    case StateFormat::PuNES: return &kPunesUnit;
     case StateFormat::Unknown:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;

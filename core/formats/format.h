@@ -28,6 +28,11 @@ enum class StateFormat : std::uint8_t {
     RetroArchRzip,  // "#RZIPv" 0x01 "#"
     RetroArch,      // "RASTATE" 0x01
     SNSS,           // "SNSS": the fixed NNNesterJ layout
+    QuickNES,       // "NESS": bare, as BizHawk keeps it, or inside RetroArch's wrappers
+    Mednafen,       // "MDFNSVST", stored as it is
+    MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
+    Ares,           // "BST1": ares's Famicom core
+    PuNES,          // no mark: told by its version and ROM checksums
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -42,6 +47,10 @@ struct StateMagic {
 
 // Unknown's is empty.
 StateMagic magicOf(StateFormat format);
+
+// Whether `file` begins as a puNES slot file, which carries no mark: a u32
+// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits.
+bool hasPunesHeader(ByteSpan file);
 
 // Why a unit refused a file.
 enum class FormatError : std::uint8_t {
@@ -64,6 +73,8 @@ enum class FormatError : std::uint8_t {
     MissingCoreState,   // a RetroArch state without the core's own state
     UnknownCoreState,   // a RetroArch state whose core state no unit reads
     TooLarge,           // sizes beyond what any state of the console needs
+    UnknownVersion,     // a version of the format whose layout the editor does not know
+    UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
 };
 
 // Where something lies: `size` bytes from `at`, in the file or in the
@@ -135,5 +146,9 @@ extern const FormatUnit kNestopiaUnit;   // NST 0x1A tree, with trailing bytes k
 extern const FormatUnit kMesen2Unit;     // MSS
 extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
+extern const FormatUnit kQuickNesUnit;   // NESS blocks
+extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
+extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
+extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
 
 #endif

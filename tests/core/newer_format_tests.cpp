@@ -4,6 +4,7 @@
 // check; malformed files; and saves whose new file cannot take the old
 // one's place.
 #include "core_test_support.h"
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+Bytes gzipOf(const Bytes& data)
+{
+    return gzipMember(data, 6);
+}
+
+// A gzip member whose trailer gives another size.
+Bytes withGzipSize(Bytes member, std::uint32_t size)
+{
+    put32(member, member.size() - 4, size);
+    return member;
+}
+
+std::size_t findText(const Bytes& file, const std::string& text)
+{
+    auto at = std::search(file.begin(), file.end(), text.begin(), text.end());
+    EXPECT_NE(at, file.end()) << text;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+Bytes withTail(Bytes file)
+{
+    file.insert(file.end(), {0, 0, 0x5A, 0, 7});
+    return file;
+}
+
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> all = {
@@ -45,6 +72,28 @@ const std::vector<Form>& forms()
          [](const ConsoleMemory& m) { return makeNestopiaState(m, false, true); }},
         {"Nestopia zlib chunks", StateFormat::Nestopia,
          [](const ConsoleMemory& m) { return makeNestopiaState(m, true, false); }},
+        // QuickNES: the core's state as BizHawk keeps it.
+        {"QuickNES bare", StateFormat::QuickNES, [](const ConsoleMemory& m) { return makeQuickNesState(m); }},
+        // Mednafen: gzip at its default level and at the others zlib marks
+        // in the header, stored as it is, from a big-endian machine.
+        {"Mednafen gzip", StateFormat::MednafenGzip, [](const ConsoleMemory& m) { return makeMednafenState(m, {}); }},
+        {"Mednafen gzip level 9", StateFormat::MednafenGzip,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {9}); }},
+        {"Mednafen gzip level 1", StateFormat::MednafenGzip,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {1}); }},
+        {"Mednafen raw", StateFormat::Mednafen, [](const ConsoleMemory& m) { return makeMednafenState(m, {-1}); }},
+        {"Mednafen raw, big-endian flag", StateFormat::Mednafen,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {-1, 256, 224, true}); }},
+        // What the emulators' loaders never read is kept: the rest of a
+        // front end's buffer after "gend", bytes after the total length.
+        {"QuickNES with bytes after gend", StateFormat::QuickNES,
+         [](const ConsoleMemory& m) { return withTail(makeQuickNesState(m)); }},
+        {"Mednafen raw with bytes after the total length", StateFormat::Mednafen,
+         [](const ConsoleMemory& m) { return withTail(makeMednafenState(m, {-1})); }},
+        // ares and puNES
+        {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
+        {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
+        {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
     };
     return all;
 }
@@ -111,6 +160,13 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
          makeNestopiaState(two, true, true)},
         {"Nestopia raw chunks", &kNestopiaUnit, makeNestopiaState(one, false, false),
          makeNestopiaState(two, false, false)},
+        {"QuickNES", &kQuickNesUnit, makeQuickNesState(one), makeQuickNesState(two)},
+        {"Mednafen gzip and raw", &kMednafenUnit, makeMednafenState(one, {}), makeMednafenState(two, {-1})},
+        {"Mednafen gzip at two levels", &kMednafenUnit, makeMednafenState(one, {9}), makeMednafenState(two, {1})},
+        {"Mednafen gzip made by zlib and raw", &kMednafenUnit, gzipOf(makeMednafenState(one, {-1})),
+         makeMednafenState(two, {-1})},
+        {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
+        {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -128,6 +184,54 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
     file[file.size() - 1] ^= 1;
     ASSERT_EQ(kFceuxUnit.locate(spanOf(file), after), FormatError::None);
     EXPECT_NE(before.rest, after.rest);
+}
+
+// Where a memory's block or variable appears twice, the emulator's loader
+// takes the last one: that is the one read and edited, and the first is
+// kept as it is.
+TEST(NewerFormats, TheLastOfTwoMemoriesCounts)
+{
+    const ConsoleMemory first = makeMemory(1), last = makeMemory(2), edited = makeMemory(3);
+    Bytes second(last.ram, last.ram + kRamBytes);
+
+    Bytes ness = makeQuickNesState(first);
+    Bytes block = {'L', 'R', 'A', 'M'};
+    put32(block, static_cast<std::uint32_t>(kRamBytes));
+    block.insert(block.end(), second.begin(), second.end());
+    ness.insert(ness.end() - 8, block.begin(), block.end());
+
+    Bytes mdfn = makeMednafenState(first, {-1});
+    Bytes variable = {3, 'R', 'A', 'M'};
+    put32(variable, static_cast<std::uint32_t>(kRamBytes));
+    variable.insert(variable.end(), second.begin(), second.end());
+    const std::size_t cpuSizeAt = findText(mdfn, std::string("CPU\0", 4)) + 32;
+    const std::size_t after = findText(mdfn, "\x03RAM") + 8 + kRamBytes;
+    mdfn.insert(mdfn.begin() + static_cast<long>(after), variable.begin(), variable.end());
+    put32(mdfn, cpuSizeAt, get32(mdfn, cpuSizeAt) + static_cast<std::uint32_t>(variable.size()));
+    put32(mdfn, 20, get32(mdfn, 20) + static_cast<std::uint32_t>(variable.size()));
+
+    const struct {
+        const char* name;
+        const FormatUnit* unit;
+        Bytes file;
+        std::size_t lastAt;  // the last RAM's data
+    } cases[] = {
+        {"QuickNES", &kQuickNesUnit, ness, ness.size() - 8 - kRamBytes},
+        {"Mednafen", &kMednafenUnit, mdfn, after + 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Located found;
+        ASSERT_EQ(c.unit->locate(spanOf(c.file), found), FormatError::None);
+        EXPECT_TRUE(std::equal(found.memory.ram, found.memory.ram + kRamBytes, last.ram));
+        Bytes out;
+        ASSERT_EQ(c.unit->rebuild(spanOf(c.file), found, edited, out), FormatError::None);
+        Bytes want = c.file;
+        std::copy(edited.ram, edited.ram + kRamBytes, want.begin() + static_cast<long>(c.lastAt));
+        std::copy(edited.wram, edited.wram + kWramBytes,
+                  want.begin() + static_cast<long>(found.places[1].at));
+        EXPECT_EQ(model::firstByteDifference(out, want), "");
+    }
 }
 
 TEST(NewerFormats, DetectionByFirstBytes)
@@ -154,10 +258,80 @@ TEST(NewerFormats, DetectionByFirstBytes)
         {"FC", StateFormat::Unknown},
         {"", StateFormat::Unknown},
         {"fcsx", StateFormat::Unknown},
+        {std::string("NESS\xFF\xFF\xFF\xFF", 8), StateFormat::QuickNES},
+        {"NES\x1A", StateFormat::Unknown},  // a ROM, not a state
+        {"MDFNSVST", StateFormat::Mednafen},
+        {"MDFNSVS", StateFormat::Unknown},
+        {"mdfnsvst", StateFormat::Unknown},
+        {"BST1", StateFormat::Ares},
+        {"BST", StateFormat::Unknown},
     };
     for (const Case& c : cases) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         EXPECT_EQ(detectStateFormat({data, c.bytes.size()}), c.format) << c.bytes;
+    }
+
+    // A gzip member is Mednafen's by what it inflates to.
+    const Bytes mednafen = makeMednafenState(makeMemory(1), {});
+    Bytes damaged = mednafen;
+    damaged[damaged.size() / 2] ^= 0x55;
+    const Bytes zeros(64, 0);
+    const struct {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    } members[] = {
+        {"Mednafen's state", mednafen, StateFormat::MednafenGzip},
+        {"Mednafen's state, compressed by zlib", gzipOf(makeMednafenState(makeMemory(1), {-1})),
+         StateFormat::MednafenGzip},
+        {"another file", gzipOf(zeros), StateFormat::Unknown},
+        {"a damaged member", damaged, StateFormat::Unknown},
+        {"a member cut short", Bytes(mednafen.begin(), mednafen.begin() + 40), StateFormat::Unknown},
+        {"a trailer claiming more than any state", withGzipSize(mednafen, 0x7FFFFFFF), StateFormat::Unknown},
+    };
+    for (const auto& member : members)
+        EXPECT_EQ(detectStateFormat(spanOf(member.file)), member.format) << member.name;
+}
+
+// puNES files carry no mark: a known-looking version and the program ROM's
+// SHA-1 given twice, as bytes and as hex digits, tell them; nothing else
+// is ever taken for one.
+TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
+{
+    const Bytes punes = makePunesState(makeMemory(4), 29);
+    const std::size_t text = 4 + 20;  // the SHA-1's hex digits
+    struct Case {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, StateFormat format, auto edit) {
+        Bytes file = punes;
+        edit(file);
+        cases.push_back({name, std::move(file), format});
+    };
+    add("a whole slot file", StateFormat::PuNES, [](Bytes&) {});
+    add("its header alone", StateFormat::PuNES, [](Bytes& f) { f.resize(126); });
+    add("upper-case digits", StateFormat::PuNES, [&](Bytes& f) {
+        for (std::size_t i = text; i < text + 40; ++i)
+            f[i] = static_cast<std::uint8_t>(std::toupper(f[i]));
+    });
+    add("a version the unit does not read", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 12); });
+    add("one byte short of the header", StateFormat::Unknown, [](Bytes& f) { f.resize(125); });
+    add("version 0", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 0); });
+    add("version 256", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 256); });
+    add("a SHA-1 byte the digits do not give", StateFormat::Unknown, [](Bytes& f) { f[4 + 19] ^= 1; });
+    add("a digit that is no hex digit", StateFormat::Unknown, [&](Bytes& f) { f[text + 7] = 'g'; });
+    add("no zero after the digits", StateFormat::Unknown, [&](Bytes& f) { f[text + 40] = '0'; });
+    for (int kind : kAllKinds)
+        cases.push_back({kindName(kind), makeSampleStateBytes(kind), StateFormat::Unknown});
+    for (const Case& c : cases) {
+        StateFormat format = detectStateFormat(spanOf(c.file));
+        if (c.format == StateFormat::Unknown)
+            EXPECT_NE(format, StateFormat::PuNES) << c.name;
+        else
+            EXPECT_EQ(format, c.format) << c.name;
     }
 }
 
@@ -186,7 +360,12 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          StateFormat::Nestopia},
         {"NST with no tree through Nestopia", kKindNestopia, {'N', 'S', 'T', 0x1A, 0, 0, 0, 0, 9},
          StateFormat::Unknown},
+        {"QuickNES through NNNesterJ", kKindNNNesterJ, makeQuickNesState(memory), StateFormat::QuickNES},
+        {"Mednafen gzip through FCEUltra", kKindFCEUltra, makeMednafenState(memory, {}), StateFormat::MednafenGzip},
+        {"Mednafen raw through Nesticle", kKindNesticle, makeMednafenState(memory, {-1}), StateFormat::Mednafen},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
+        {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
+        {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
         {"an empty file", kKindNNNesterJ, {}, StateFormat::Unknown},
     };
@@ -241,6 +420,13 @@ TEST(NewerFormats, EveryEntryAgainstEverySample)
          FormatError::None},
         {"retroarch.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
          NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+        {"quicknes.state", {F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip, F::RetroArchRzip}, false,
+         NewerStep::Ok, F::RetroArchRzip, FormatError::None},
+        {"mednafen.mc0", {F::MednafenGzip, F::MednafenGzip, F::MednafenGzip, F::MednafenGzip}, false, NewerStep::Ok,
+         F::MednafenGzip, FormatError::None},
+        {"ares.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
+        // No mark: the fixed entries tell it by its header all the same.
+        {"punes.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES, FormatError::None},
     };
     ASSERT_EQ(sampleFiles().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -279,6 +465,23 @@ std::size_t find(const Bytes& file, const char* tag, long long size = -1)
 }
 
 void rename(Bytes& file, std::size_t at, const char* tag) { std::memcpy(file.data() + at, tag, 4); }
+
+void overwrite(Bytes& file, const std::string& from, const std::string& to)
+{
+    std::memcpy(file.data() + findText(file, from), to.data(), to.size());
+}
+
+// A raw Mednafen state with one byte less in a variable (its name with its
+// length byte before it), its section and the total length counting it.
+void shrinkVariable(Bytes& file, const std::string& section, const std::string& variable)
+{
+    const std::size_t sectionSizeAt = findText(file, section) + 32;
+    const std::size_t sizeAt = findText(file, variable) + variable.size();
+    put32(file, sizeAt, get32(file, sizeAt) - 1);
+    file.erase(file.begin() + static_cast<long>(sizeAt) + 4);
+    put32(file, sectionSizeAt, get32(file, sectionSizeAt) - 1);
+    put32(file, 20, get32(file, 20) - 1);
+}
 
 std::vector<Refusal> malformedFiles()
 {
@@ -358,6 +561,129 @@ std::vector<Refusal> malformedFiles()
         [](Bytes& f) { f[find(f, "RAM\0", 0x801) + 8] = 2; });
     add("Nestopia zlib not inflating", nstZlib, FormatError::InflateFailed,
         [](Bytes& f) { f[find(f, "RAM\0") + 12] ^= 0x55; });
+
+    // QuickNES
+    const Bytes ness = makeQuickNesState(memory);
+    const std::size_t gend = ness.size() - 8;
+    add("QuickNES header cut short", Bytes(ness.begin(), ness.begin() + 6), FormatError::Truncated, none);
+    add("QuickNES group size not that of a group", ness, FormatError::BadHeader, [](Bytes& f) { put32(f, 4, 0); });
+    add("QuickNES file ending before gend", Bytes(ness.begin(), ness.begin() + static_cast<long>(gend)),
+        FormatError::Truncated, none);
+    add("QuickNES file ending inside a block header", Bytes(ness.begin(), ness.begin() + static_cast<long>(gend) + 4),
+        FormatError::Truncated, none);
+    add("QuickNES block past the end", ness, FormatError::Truncated,
+        [](Bytes& f) { put32(f, find(f, "SRAM", 0x2000) + 4, 0x2009); });
+    add("QuickNES gend with a size", ness, FormatError::BadHeader, [&](Bytes& f) { put32(f, gend + 4, 1); });
+    add("QuickNES group inside the state", ness, FormatError::NotSupported,
+        [](Bytes& f) { put32(f, find(f, "TIME", 8) + 4, 0xFFFFFFFF); });
+    add("QuickNES without LRAM", ness, FormatError::MissingRam,
+        [](Bytes& f) { rename(f, find(f, "LRAM", 0x800), "LRAX"); });
+    add("QuickNES LRAM of the wrong size", ness, FormatError::WrongRamSize, [](Bytes& f) {
+        rename(f, find(f, "LRAM", 0x800), "LRAX");
+        rename(f, find(f, "SPRT", 0x100), "LRAM");
+    });
+    // The loader reads every LRAM block into RAM, one over the other.
+    add("QuickNES last LRAM of the wrong size", ness, FormatError::WrongRamSize, [&](Bytes& f) {
+        Bytes block = {'L', 'R', 'A', 'M', 0x10, 0, 0, 0};
+        block.resize(block.size() + 0x10, 0xA5);
+        f.insert(f.begin() + static_cast<long>(gend), block.begin(), block.end());
+    });
+    // A build other than the libretro core leaves SRAM out while the
+    // battery RAM holds nothing but 0xFF.
+    add("QuickNES without SRAM", ness, FormatError::MissingWram,
+        [](Bytes& f) { rename(f, find(f, "SRAM", 0x2000), "SRAX"); });
+    add("QuickNES SRAM of the wrong size", ness, FormatError::WrongWramSize, [](Bytes& f) {
+        rename(f, find(f, "SRAM", 0x2000), "SRAX");
+        rename(f, find(f, "NTAB", 0x800), "SRAM");
+    });
+
+    // Mednafen, stored as it is unless the edit is made inside the gzip
+    // member.
+    const Bytes mdfn = makeMednafenState(memory, {-1});
+    const std::size_t firstSection = 32 + 256 * 224 * 3;
+    auto inGzip = [](auto edit) {
+        return [edit](Bytes& f) {
+            edit(f);
+            f = gzipOf(f);
+        };
+    };
+    add("Mednafen header cut short", Bytes(mdfn.begin(), mdfn.begin() + 30), FormatError::Truncated, none);
+    add("Mednafen version older than its loader reads", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 16, 0x8FF); });
+    add("Mednafen version the loader takes as negative", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 16, 0x80000000); });
+    add("Mednafen total length past the end", mdfn, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("Mednafen gzip member inflating short of the total length", mdfn, FormatError::Truncated,
+        inGzip([](Bytes& f) { f.pop_back(); }));
+    add("Mednafen total length inside the header", mdfn, FormatError::BadHeader, [](Bytes& f) { put32(f, 20, 31); });
+    add("Mednafen preview past the total length", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 28, 0x10000); });
+    add("Mednafen section past the total length", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, 20, get32(f, 20) - 1); });
+    add("Mednafen section header cut by the total length", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { f.resize(f.size() + 10); put32(f, 20, static_cast<std::uint32_t>(f.size())); });
+    add("Mednafen variable past its section", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, findText(f, "\x03RAM") + 4, 0x900); });
+    add("Mednafen section twice", mdfn, FormatError::BadKey, [&](Bytes& f) {
+        std::memcpy(f.data() + firstSection, "CPUC\0", 5);  // the first section, MDFNRINP, renamed
+    });
+    add("Mednafen without CPU/RAM", mdfn, FormatError::MissingRam,
+        [](Bytes& f) { overwrite(f, "\x03RAM", "\x03RAX"); });
+    add("Mednafen RAM only in another section", mdfn, FormatError::MissingRam,
+        [](Bytes& f) { overwrite(f, std::string("CPU\0", 4), "CPX"); });
+    add("Mednafen RAM of the wrong size", mdfn, FormatError::WrongRamSize,
+        [](Bytes& f) { shrinkVariable(f, std::string("CPU\0", 4), "\x03RAM"); });
+    add("Mednafen without MAPR/WRAM", mdfn, FormatError::MissingWram,
+        [](Bytes& f) { overwrite(f, "\x04WRAM", "\x04WRAX"); });
+    add("Mednafen WRAM of the wrong size", mdfn, FormatError::WrongWramSize,
+        [](Bytes& f) { shrinkVariable(f, "MAPR", "\x04WRAM"); });
+    add("Mednafen gzip member with a file name", makeMednafenState(memory, {}), FormatError::NotSupported,
+        [](Bytes& f) {
+            const std::string name("slot.mc0", 9);
+            f.insert(f.begin() + 10, name.begin(), name.end());
+            f[3] = 0x08;  // FNAME
+        });
+    // ares: a cut file or one byte more hangs or misleads the emulator,
+    // so any size but the layout's is refused.
+    const Bytes ares = makeAresState(memory);
+    const std::size_t aresCartridgeThread = 533, aresCpuThread = 16966;
+    auto aresVersion = [](const char* version) {
+        return [version](Bytes& f) {
+            std::fill(f.begin() + 5, f.begin() + 21, 0);
+            std::memcpy(f.data() + 5, version, std::strlen(version));
+        };
+    };
+    add("ares header cut short", Bytes(ares.begin(), ares.begin() + 532), FormatError::Truncated, none);
+    add("ares file cut short by a byte", ares, FormatError::UnknownBoard, [](Bytes& f) { f.pop_back(); });
+    add("ares file a byte longer", ares, FormatError::UnknownBoard, [](Bytes& f) { f.push_back(0); });
+    add("ares state of another board's size", ares, FormatError::UnknownBoard,
+        [](Bytes& f) { f.resize(f.size() - 0x2000); });
+    add("ares cartridge thread of no system's frequency", ares, FormatError::UnknownBoard,
+        [&](Bytes& f) { f[aresCartridgeThread] ^= 1; });
+    add("ares CPU thread's scalar off", ares, FormatError::UnknownBoard, [&](Bytes& f) { f[aresCpuThread + 8] ^= 1; });
+    add("ares without the synchronize flag", ares, FormatError::BadHeader, [](Bytes& f) { f[4] = 0; });
+    add("ares of a newer version", ares, FormatError::UnknownVersion, aresVersion("v145"));
+    add("ares of a version that only begins as a known one", ares, FormatError::UnknownVersion, aresVersion("1250"));
+    add("ares of no version", ares, FormatError::UnknownVersion, aresVersion(""));
+
+    // puNES: the places follow from the version; the flags and bank
+    // offsets after the cartridge's RAM say whether it is the 8 KiB.
+    const Bytes punes = makePunesState(memory, 29);
+    const std::size_t punesRamFlag = 10810, punesMappedBank = 19006, punesBatteryFlag = 19010;
+    add("puNES version older than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 22); });
+    add("puNES version newer than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 30); });
+    add("puNES SHA-1 not agreeing with its digits", punes, FormatError::NotRecognised, [](Bytes& f) { f[4] ^= 1; });
+    add("puNES cut inside the variables", Bytes(punes.begin(), punes.begin() + 1000), FormatError::Truncated, none);
+    add("puNES cut before the screen", punes, FormatError::Truncated, [](Bytes& f) { f.resize(f.size() - 256 * 240 * 2); });
+    add("puNES without cartridge RAM", punes, FormatError::MissingWram, [&](Bytes& f) { put32(f, punesRamFlag, 0); });
+    add("puNES cartridge RAM flag neither 0 nor 1", punes, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, punesRamFlag, 2); });
+    add("puNES cartridge RAM banked beyond 8 KiB", punes, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, punesMappedBank, 0x2000); });
+    add("puNES battery flag neither 0 nor 1", punes, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, punesBatteryFlag, 7); });
+    add("puNES battery part beyond 8 KiB", punes, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, punesBatteryFlag + 4, 0x2000); });
     return cases;
 }
 

@@ -27,6 +27,9 @@ ConsoleMemory sampleMemory()
 // slot save, .fc0 to .fc9 (slot 1, beside the FCEUltra sample's slot 0);
 // Nestopia UE: .nst; Mesen 2: .mss; RetroArch: its default, rzip around
 // RASTATE around the Nestopia core's state.
+// QuickNES: the RetroArch core's state in RetroArch's default wrapping;
+// Mednafen: slot 0, gzip-compressed, its default.
+// ares: slot 1 beside the ROM; puNES: slot 0, of its newest version.
 const std::vector<SampleFile>& sampleFiles()
 {
     static const std::vector<SampleFile> files = {
@@ -39,6 +42,11 @@ const std::vector<SampleFile>& sampleFiles()
         {"Mesen 2", "mesen.mss", [] { return makeMesen2State(sampleMemory(), true); }},
         {"RetroArch", "retroarch.state",
          [] { return wrapRzip(wrapRastate(makeNestopiaState(sampleMemory(), false, true), false), 131072); }},
+        {"QuickNES (RetroArch)", "quicknes.state",
+         [] { return wrapRzip(wrapRastate(makeQuickNesState(sampleMemory()), false), 131072); }},
+        {"Mednafen", "mednafen.mc0", [] { return makeMednafenState(sampleMemory(), {}); }},
+        {"ares", "ares.bs1", [] { return makeAresState(sampleMemory()); }},
+        {"puNES", "punes.p00", [] { return makePunesState(sampleMemory(), 29); }},
     };
     return files;
 }

@@ -1,5 +1,5 @@
 // The sample states that the samples tool writes: one for each of the four
-// older emulators and for four of today's, each named with the file
+// older emulators and for six of today's, each named with the file
 // extension its emulator gives its states, all holding the same plausible
 // party. The tests use the same list.
 #ifndef QUILLFEN_SAMPLE_FILES_H
