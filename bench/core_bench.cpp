@@ -42,10 +42,15 @@ struct Block {
 std::vector<Block> blocksOf(int kind)
 {
     StateLayout l = layoutFor(kind);
-    return {{l.party, kPartyBlockBytes},     {l.coins, kCoinsBlockBytes},   {l.gold, kGoldBlockBytes},
-            {l.wages, kWagesBlockBytes},     {l.stockFlags, kStockFlagsBlockBytes},
-            {l.shop, kShopBlockBytes},       {l.casino, kCasinoBlockBytes}, {l.hero, kHeroBlockBytes},
-            {l.returnFlags, kReturnFlagsBlockBytes}};
+    return {{l.at(StateBlock::Party), kPartyBlockBytes},
+            {l.at(StateBlock::Coins), kCoinsBlockBytes},
+            {l.at(StateBlock::Gold), kGoldBlockBytes},
+            {l.at(StateBlock::Wages), kWagesBlockBytes},
+            {l.at(StateBlock::StockFlags), kStockFlagsBlockBytes},
+            {l.at(StateBlock::Shop), kShopBlockBytes},
+            {l.at(StateBlock::Casino), kCasinoBlockBytes},
+            {l.at(StateBlock::Hero), kHeroBlockBytes},
+            {l.at(StateBlock::ReturnFlags), kReturnFlagsBlockBytes}};
 }
 
 std::string folder;

@@ -3,24 +3,48 @@
 #include "block_codecs.h"
 #include "le_bytes.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
-// Member record, 30 bytes.
-constexpr int kRecordByte0At = 0;
-constexpr int kHp1At = 1;
-constexpr int kMp1At = 3;
-constexpr int kLevelAt = 5;
-constexpr int kStrengthAt = 6;
-constexpr int kAgilityAt = 7;
-constexpr int kVitalityAt = 8;
-constexpr int kIntelligenceAt = 9;
-constexpr int kLuckAt = 10;
-constexpr int kRecordByte11At = 11;
-constexpr int kHp2At = 12;
-constexpr int kMp2At = 14;
-constexpr int kExperienceAt = 16;
-constexpr int kItemsAt = 19;
-constexpr int kSpellBitsAt = 27;
+// Member record, 30 bytes: one description of its fields drives both
+// directions.
+enum class FieldKind : std::uint8_t {
+    Number,  // a little-endian number of `width` bytes into a std::uint32_t (or, of 1 byte, a std::uint8_t)
+    Bytes,   // `width` bytes as they are
+};
+
+struct MemberField {
+    int at;                  // in the record
+    int width;               // bytes in the record
+    FieldKind kind;
+    std::size_t memberAt;    // offsetof the PartyMember field
+    std::size_t memberSize;  // sizeof it
+};
+
+#define QUILLFEN_FIELD(at, width, kind, field) \
+    {at, width, FieldKind::kind, offsetof(PartyMember, field), sizeof(PartyMember::field)}
+
+const MemberField kMemberFields[] = {
+    QUILLFEN_FIELD(0, 1, Number, recordByte0),
+    QUILLFEN_FIELD(1, 2, Number, hp1),
+    QUILLFEN_FIELD(3, 2, Number, mp1),
+    QUILLFEN_FIELD(5, 1, Number, level),
+    QUILLFEN_FIELD(6, 1, Number, strength),
+    QUILLFEN_FIELD(7, 1, Number, agility),
+    QUILLFEN_FIELD(8, 1, Number, vitality),
+    QUILLFEN_FIELD(9, 1, Number, intelligence),
+    QUILLFEN_FIELD(10, 1, Number, luck),
+    QUILLFEN_FIELD(11, 1, Number, recordByte11),
+    QUILLFEN_FIELD(12, 2, Number, hp2),
+    QUILLFEN_FIELD(14, 2, Number, mp2),
+    QUILLFEN_FIELD(16, 3, Number, experience),
+    QUILLFEN_FIELD(19, kInventorySlots, Bytes, items),
+    QUILLFEN_FIELD(27, kSpellBytes, Bytes, spellBits),
+};
+
+#undef QUILLFEN_FIELD
 
 // Shop block: the stock list, then the profits.
 constexpr int kProfitsAt = kShopListBytes;
@@ -38,40 +62,33 @@ void copyBytes(std::uint8_t* to, const std::uint8_t* from, int count)
 
 void decodeMember(const std::uint8_t* rec, PartyMember& m)
 {
-    m.recordByte0 = rec[kRecordByte0At];
-    m.hp1 = getLE(rec, kHp1At, 2);
-    m.mp1 = getLE(rec, kMp1At, 2);
-    m.level = rec[kLevelAt];
-    m.strength = rec[kStrengthAt];
-    m.agility = rec[kAgilityAt];
-    m.vitality = rec[kVitalityAt];
-    m.intelligence = rec[kIntelligenceAt];
-    m.luck = rec[kLuckAt];
-    m.recordByte11 = rec[kRecordByte11At];
-    m.hp2 = getLE(rec, kHp2At, 2);
-    m.mp2 = getLE(rec, kMp2At, 2);
-    m.experience = getLE(rec, kExperienceAt, 3);
-    copyBytes(m.items, rec + kItemsAt, kInventorySlots);
-    copyBytes(m.spellBits, rec + kSpellBitsAt, kSpellBytes);
+    auto* member = reinterpret_cast<unsigned char*>(&m);
+    for (const MemberField& f : kMemberFields) {
+        if (f.kind == FieldKind::Bytes) {
+            std::memcpy(member + f.memberAt, rec + f.at, static_cast<std::size_t>(f.width));
+        } else if (f.memberSize == sizeof(std::uint8_t)) {
+            member[f.memberAt] = static_cast<std::uint8_t>(getLE(rec, f.at, f.width));
+        } else {
+            const std::uint32_t value = getLE(rec, f.at, f.width);
+            std::memcpy(member + f.memberAt, &value, sizeof value);
+        }
+    }
 }
 
 void encodeMember(const PartyMember& m, std::uint8_t* rec)
 {
-    rec[kRecordByte0At] = m.recordByte0;
-    putLE(rec, kHp1At, 2, m.hp1);
-    putLE(rec, kMp1At, 2, m.mp1);
-    rec[kLevelAt] = m.level;
-    rec[kStrengthAt] = m.strength;
-    rec[kAgilityAt] = m.agility;
-    rec[kVitalityAt] = m.vitality;
-    rec[kIntelligenceAt] = m.intelligence;
-    rec[kLuckAt] = m.luck;
-    rec[kRecordByte11At] = m.recordByte11;
-    putLE(rec, kHp2At, 2, m.hp2);
-    putLE(rec, kMp2At, 2, m.mp2);
-    putLE(rec, kExperienceAt, 3, m.experience);
-    copyBytes(rec + kItemsAt, m.items, kInventorySlots);
-    copyBytes(rec + kSpellBitsAt, m.spellBits, kSpellBytes);
+    const auto* member = reinterpret_cast<const unsigned char*>(&m);
+    for (const MemberField& f : kMemberFields) {
+        if (f.kind == FieldKind::Bytes) {
+            std::memcpy(rec + f.at, member + f.memberAt, static_cast<std::size_t>(f.width));
+        } else if (f.memberSize == sizeof(std::uint8_t)) {
+            putLE(rec, f.at, f.width, member[f.memberAt]);
+        } else {
+            std::uint32_t value = 0;
+            std::memcpy(&value, member + f.memberAt, sizeof value);
+            putLE(rec, f.at, f.width, value);
+        }
+    }
 }
 
 void decodeParty(const std::uint8_t* b, GameState& s)
@@ -141,21 +158,28 @@ void encodeCasino(const GameState& s, std::uint8_t* b)
 
 }  // namespace
 
-const BlockCodec kPartyBlock = {&StateLayout::party, kPartyBlockBytes, decodeParty, encodeParty};
-const BlockCodec kReturnFlagsBlock = {&StateLayout::returnFlags, kReturnFlagsBlockBytes, decodeReturnFlags, encodeReturnFlags};
-const BlockCodec kCoinsBlock = {&StateLayout::coins, kCoinsBlockBytes, decodeCoins, encodeCoins};
-const BlockCodec kGoldBlock = {&StateLayout::gold, kGoldBlockBytes, decodeGold, encodeGold};
-const BlockCodec kWagesBlock = {&StateLayout::wages, kWagesBlockBytes, decodeWages, encodeWages};
-const BlockCodec kStockFlagsBlock = {&StateLayout::stockFlags, kStockFlagsBlockBytes, decodeStockFlags, encodeStockFlags};
-const BlockCodec kShopBlock = {&StateLayout::shop, kShopBlockBytes, decodeShop, encodeShop};
-const BlockCodec kHeroBlock = {&StateLayout::hero, kHeroBlockBytes, decodeHero, encodeHero};
-const BlockCodec kCasinoBlock = {&StateLayout::casino, kCasinoBlockBytes, decodeCasino, encodeCasino};
+// By StateBlock; the places in the console's memory are the same in every
+// emulator's.
+const BlockCodec kBlocks[kBlockCount] = {
+    {StateBlock::Party, kPartyBlockBytes, ConsoleArea::Wram, 0x001, "the party", decodeParty, encodeParty},
+    {StateBlock::ReturnFlags, kReturnFlagsBlockBytes, ConsoleArea::Wram, 0x165, "the return locations",
+     decodeReturnFlags, encodeReturnFlags},
+    {StateBlock::Coins, kCoinsBlockBytes, ConsoleArea::Wram, 0x2AD, "the coins", decodeCoins, encodeCoins},
+    {StateBlock::Gold, kGoldBlockBytes, ConsoleArea::Wram, 0x157, "the gold", decodeGold, encodeGold},
+    {StateBlock::Wages, kWagesBlockBytes, ConsoleArea::Ram, 0x7C6, "the Act 3 wages", decodeWages, encodeWages},
+    {StateBlock::StockFlags, kStockFlagsBlockBytes, ConsoleArea::Wram, 0x2E7, "the Act 3 stock flags",
+     decodeStockFlags, encodeStockFlags},
+    {StateBlock::Shop, kShopBlockBytes, ConsoleArea::Wram, 0x1DB, "the Act 3 shop", decodeShop, encodeShop},
+    {StateBlock::Hero, kHeroBlockBytes, ConsoleArea::Wram, 0x15C, "the hero's name and sex", decodeHero,
+     encodeHero},
+    {StateBlock::Casino, kCasinoBlockBytes, ConsoleArea::Wram, 0x2B0, "the casino stats", decodeCasino,
+     encodeCasino},
+};
 
-const BlockCodec* const kBlockLoadOrder[kBlockCount] = {
-    &kPartyBlock, &kReturnFlagsBlock, &kCoinsBlock, &kGoldBlock, &kWagesBlock,
-    &kStockFlagsBlock, &kShopBlock, &kHeroBlock, &kCasinoBlock};
+const StateBlock kBlockLoadOrder[kBlockCount] = {
+    StateBlock::Party, StateBlock::ReturnFlags, StateBlock::Coins, StateBlock::Gold, StateBlock::Wages,
+    StateBlock::StockFlags, StateBlock::Shop, StateBlock::Hero, StateBlock::Casino};
 
-const BlockCodec* const kBlockSaveOrder[kBlockCount] = {
-    &kPartyBlock, &kCoinsBlock, &kGoldBlock, &kWagesBlock, &kStockFlagsBlock,
-    &kShopBlock, &kCasinoBlock, &kHeroBlock, &kReturnFlagsBlock};
-
+const StateBlock kBlockSaveOrder[kBlockCount] = {
+    StateBlock::Party, StateBlock::Coins, StateBlock::Gold, StateBlock::Wages, StateBlock::StockFlags,
+    StateBlock::Shop, StateBlock::Casino, StateBlock::Hero, StateBlock::ReturnFlags};

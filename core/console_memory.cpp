@@ -6,43 +6,14 @@
 
 namespace {
 
-enum class Memory { Ram, Wram };
-
-struct MemoryPlace {
-    const BlockCodec* block;
-    Memory memory;
-    int offset;
-};
-
-// The blocks' places, the same in every emulator's memory.
-const MemoryPlace kGameMap[kBlockCount] = {
-    {&kPartyBlock, Memory::Wram, 0x001},
-    {&kGoldBlock, Memory::Wram, 0x157},
-    {&kHeroBlock, Memory::Wram, 0x15C},
-    {&kReturnFlagsBlock, Memory::Wram, 0x165},
-    {&kShopBlock, Memory::Wram, 0x1DB},
-    {&kCoinsBlock, Memory::Wram, 0x2AD},
-    {&kCasinoBlock, Memory::Wram, 0x2B0},
-    {&kStockFlagsBlock, Memory::Wram, 0x2E7},
-    {&kWagesBlock, Memory::Ram, 0x7C6},
-};
-
-const MemoryPlace& placeOf(const BlockCodec* block)
+const std::uint8_t* at(const ConsoleMemory& memory, const BlockCodec& block)
 {
-    for (const MemoryPlace& place : kGameMap)
-        if (place.block == block)
-            return place;
-    return kGameMap[0];  // every codec has a place
+    return (block.area == ConsoleArea::Ram ? memory.ram : memory.wram) + block.areaOffset;
 }
 
-const std::uint8_t* at(const ConsoleMemory& memory, const MemoryPlace& place)
+std::uint8_t* at(ConsoleMemory& memory, const BlockCodec& block)
 {
-    return (place.memory == Memory::Ram ? memory.ram : memory.wram) + place.offset;
-}
-
-std::uint8_t* at(ConsoleMemory& memory, const MemoryPlace& place)
-{
-    return (place.memory == Memory::Ram ? memory.ram : memory.wram) + place.offset;
+    return (block.area == ConsoleArea::Ram ? memory.ram : memory.wram) + block.areaOffset;
 }
 
 }  // namespace
@@ -54,12 +25,16 @@ bool operator==(const ConsoleMemory& a, const ConsoleMemory& b)
 
 void decodeGameMemory(const ConsoleMemory& memory, GameState& state)
 {
-    for (const BlockCodec* block : kBlockLoadOrder)
-        block->decode(at(memory, placeOf(block)), state);
+    for (StateBlock id : kBlockLoadOrder) {
+        const BlockCodec& block = blockCodec(id);
+        block.decode(at(memory, block), state);
+    }
 }
 
 void encodeGameMemory(const GameState& state, ConsoleMemory& memory)
 {
-    for (const BlockCodec* block : kBlockSaveOrder)
-        block->encode(state, at(memory, placeOf(block)));
+    for (StateBlock id : kBlockSaveOrder) {
+        const BlockCodec& block = blockCodec(id);
+        block.encode(state, at(memory, block));
+    }
 }

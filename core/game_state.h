@@ -86,17 +86,32 @@ void resetEditorContext();
 
 // ---- layouts ------------------------------------------------------------
 
-// File offsets of the nine blocks; a negative offset means the block is absent.
+// The nine blocks, in the order of a layout's offsets; one bit each in
+// SaveReport::changed.
+enum class StateBlock : std::uint8_t {
+    Party,
+    ReturnFlags,
+    Coins,
+    Gold,
+    Wages,
+    StockFlags,
+    Shop,
+    Hero,
+    Casino,
+};
+
+constexpr int kBlockCount = 9;
+
+constexpr std::uint16_t blockBit(StateBlock block)
+{
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(block));
+}
+
+// File offsets of the nine blocks, by block; a negative offset means the
+// block is absent.
 struct StateLayout {
-    std::int32_t party;
-    std::int32_t returnFlags;
-    std::int32_t coins;
-    std::int32_t gold;
-    std::int32_t wages;
-    std::int32_t stockFlags;
-    std::int32_t shop;
-    std::int32_t hero;
-    std::int32_t casino;
+    std::int32_t offsets[kBlockCount];
+    std::int32_t at(StateBlock block) const { return offsets[static_cast<int>(block)]; }
 };
 
 StateLayout layoutFor(int kind);
@@ -133,24 +148,6 @@ enum class StateResult {
                     // too, or closing failed after the writes: the file may
                     // be partly changed (SaveReport says where)
 };
-
-// The nine blocks, one bit each in SaveReport::changed.
-enum class StateBlock : std::uint8_t {
-    Party,
-    ReturnFlags,
-    Coins,
-    Gold,
-    Wages,
-    StockFlags,
-    Shop,
-    Hero,
-    Casino,
-};
-
-constexpr std::uint16_t blockBit(StateBlock block)
-{
-    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(block));
-}
 
 struct SaveReport {
     // After PartlyWritten: the blocks whose bytes in the file may differ

@@ -61,23 +61,14 @@ FormatError reasonWithoutUnit(StateFormat format)
     }
 }
 
-// Reads a whole file and finds its memories through its unit.
-NewerResult readNewer(const char* path, Bytes& file, const FormatUnit*& unit, ConsoleMemory& memory,
-                      Bytes* rest)
+NewerResult readWhole(const char* path, Bytes& file)
 {
     switch (readWholeFile(path, file)) {
     case ReadWhole::Ok: break;
     case ReadWhole::CannotRead: return {NewerStep::CannotRead, StateFormat::Unknown, FormatError::None};
     case ReadWhole::TooLarge: return {NewerStep::Refused, StateFormat::Unknown, FormatError::TooLarge};
     }
-    StateFormat format = detectStateFormat(spanOf(file));
-    unit = unitFor(format);
-    if (!unit)
-        return {NewerStep::Refused, format, reasonWithoutUnit(format)};
-    FormatError reason = unit->read(spanOf(file), memory, rest);
-    if (reason != FormatError::None)
-        return {NewerStep::Refused, format, reason};
-    return {NewerStep::Ok, format, FormatError::None};
+    return {NewerStep::Ok, StateFormat::Unknown, FormatError::None};
 }
 
 NewerStep stepOf(ReplaceResult result)
@@ -93,52 +84,100 @@ NewerStep stepOf(ReplaceResult result)
 
 }  // namespace
 
-NewerResult loadNewerState(const char* path)
+NewerResult locateNewerState(ByteSpan file, Located& found)
+{
+    StateFormat format = detectStateFormat(file);
+    const FormatUnit* unit = unitFor(format);
+    if (!unit) {
+        found = Located();
+        return {NewerStep::Refused, format, reasonWithoutUnit(format)};
+    }
+    FormatError reason = unit->locate(file, found);
+    if (reason != FormatError::None)
+        return {NewerStep::Refused, format, reason};
+    return {NewerStep::Ok, format, FormatError::None};
+}
+
+NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState& state, Bytes& out,
+                            Located& check)
+{
+    const StateFormat format = detectStateFormat(file);
+    const FormatUnit* unit = unitFor(format);
+    ConsoleMemory edited = found.memory;
+    encodeGameMemory(state, edited);
+
+    FormatError reason = unit->rebuild(file, found, edited, out);
+    if (reason != FormatError::None)
+        return {NewerStep::BuildFailed, format, reason};
+
+    // The new file must read back, through the same unit, as exactly the
+    // edited memories and everything else as it was.
+    if (detectStateFormat(spanOf(out)) != format || unit->locate(spanOf(out), check) != FormatError::None ||
+        check.memory != edited || check.rest != found.rest)
+        return {NewerStep::CheckFailed, format, FormatError::None};
+    return {NewerStep::Ok, format, FormatError::None};
+}
+
+NewerResult loadNewerState(const char* path, NewerOpened& opened)
 {
     Bytes file;
-    const FormatUnit* unit = nullptr;
-    static ConsoleMemory memory;
-    NewerResult result = readNewer(path, file, unit, memory, nullptr);
+    Located found;
+    NewerResult result = readWhole(path, file);
+    if (result.step == NewerStep::Ok)
+        result = locateNewerState(spanOf(file), found);
     if (result.step != NewerStep::Ok)
         return result;
     GameState loaded = gameState;
-    decodeGameMemory(memory, loaded);
+    decodeGameMemory(found.memory, loaded);
     gameState = loaded;
+    opened.file = std::move(file);
+    opened.found = std::move(found);
+    return result;
+}
+
+NewerResult loadNewerState(const char* path)
+{
+    NewerOpened opened;
+    return loadNewerState(path, opened);
+}
+
+NewerResult saveNewerState(const char* path, NewerOpened& opened)
+{
+    Bytes file;
+    NewerResult result = readWhole(path, file);
+    if (result.step != NewerStep::Ok)
+        return result;
+    if (opened.found.format == StateFormat::Unknown || file != opened.file) {
+        opened.file.clear();
+        result = locateNewerState(spanOf(file), opened.found);
+        if (result.step != NewerStep::Ok)
+            return result;
+        opened.file = std::move(file);
+    }
+
+    Bytes built;
+    Located check;
+    result = buildNewerState(spanOf(opened.file), opened.found, gameState, built, check);
+    if (result.step != NewerStep::Ok)
+        return result;
+    result.step = stepOf(replaceFileContents(path, built.data(), built.size()));
+    if (result.step == NewerStep::Ok) {
+        opened.file = std::move(built);
+        opened.found = std::move(check);
+    }
     return result;
 }
 
 NewerResult saveNewerState(const char* path)
 {
-    Bytes file;
-    Bytes rest;
-    const FormatUnit* unit = nullptr;
-    static ConsoleMemory edited;
-    NewerResult result = readNewer(path, file, unit, edited, &rest);
-    if (result.step != NewerStep::Ok)
-        return result;
-    encodeGameMemory(gameState, edited);
-
-    Bytes built;
-    FormatError reason = unit->write(spanOf(file), edited, built);
-    if (reason != FormatError::None)
-        return {NewerStep::BuildFailed, result.format, reason};
-
-    // The new file must read back, through the same unit, as exactly the
-    // edited memories and everything else as it was.
-    static ConsoleMemory readBack;
-    Bytes restBack;
-    if (detectStateFormat(spanOf(built)) != result.format ||
-        unit->read(spanOf(built), readBack, &restBack) != FormatError::None || readBack != edited ||
-        restBack != rest)
-        return {NewerStep::CheckFailed, result.format, FormatError::None};
-
-    result.step = stepOf(replaceFileContents(path, built.data(), built.size()));
-    return result;
+    NewerOpened opened;
+    return saveNewerState(path, opened);
 }
 
 StateFormat foreignFormatFor(const char* path, int kind)
 {
-    std::uint8_t head[8] = {};
+    // Enough for every format's mark, and for a puNES header, which has none.
+    std::uint8_t head[128] = {};
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return StateFormat::Unknown;

@@ -23,14 +23,37 @@ struct NewerResult {
     FormatError reason;  // for Refused and BuildFailed
 };
 
+// What an Open found in a file, kept by the caller for the save that
+// follows: the file's bytes as read, and what its unit located in them.
+struct NewerOpened {
+    Bytes file;
+    Located found;
+};
+
+// On bytes in memory. Finds the format by the first bytes and locates the
+// memories through its unit into `found`.
+NewerResult locateNewerState(ByteSpan file, Located& found);
+
+// The new file for `state`: the nine blocks encoded into the memories
+// `found` holds, the file rebuilt by its unit, then located again and
+// compared, memories and rest. `check` receives what the new file's unit
+// found in it.
+NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState& state, Bytes& out,
+                            Located& check);
+
 // Fills gameState from a file of any newer format. On any failure gameState
-// is left exactly as it was and the file untouched.
+// is left exactly as it was and the file untouched. `opened` receives what
+// was read, for the save.
+NewerResult loadNewerState(const char* path, NewerOpened& opened);
 NewerResult loadNewerState(const char* path);
 
 // Writes gameState into the file: reads it again, replaces the nine blocks
 // in its memories, builds the new file, reads that back and compares, then
 // replaces the file. On any failure the file is as it was and no other file
-// is left behind.
+// is left behind. When the file still holds the bytes `opened` has, what
+// was found there is used again rather than found anew; after a save
+// `opened` holds the new file.
+NewerResult saveNewerState(const char* path, NewerOpened& opened);
 NewerResult saveNewerState(const char* path);
 
 // For the fixed layouts' entries: the format that the file's first bytes

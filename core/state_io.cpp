@@ -16,11 +16,9 @@ constexpr int kLargestBlockBytes = kPartyBlockBytes;
 std::int64_t layoutStart(const StateLayout& layout)
 {
     std::int64_t start = -1;
-    for (const BlockCodec* block : kBlockLoadOrder) {
-        std::int32_t offset = layout.*(block->offset);
+    for (std::int32_t offset : layout.offsets)
         if (offset >= 0 && (start < 0 || offset < start))
             start = offset;
-    }
     return start;
 }
 
@@ -59,22 +57,9 @@ const std::uint8_t* blockIn(const Covered& covered, std::int32_t offset)
     return covered.bytes + (offset - covered.start);
 }
 
-StateBlock blockId(const BlockCodec* block)
+bool writeBlock(InPlaceFile file, const BlockCodec& block, std::int32_t offset, const std::uint8_t* bytes)
 {
-    if (block == &kPartyBlock) return StateBlock::Party;
-    if (block == &kReturnFlagsBlock) return StateBlock::ReturnFlags;
-    if (block == &kCoinsBlock) return StateBlock::Coins;
-    if (block == &kGoldBlock) return StateBlock::Gold;
-    if (block == &kWagesBlock) return StateBlock::Wages;
-    if (block == &kStockFlagsBlock) return StateBlock::StockFlags;
-    if (block == &kShopBlock) return StateBlock::Shop;
-    if (block == &kHeroBlock) return StateBlock::Hero;
-    return StateBlock::Casino;
-}
-
-bool writeBlock(InPlaceFile file, const BlockCodec* block, std::int32_t offset, const std::uint8_t* bytes)
-{
-    return saveFileCalls.writeAt(file, offset, bytes, static_cast<std::size_t>(block->size));
+    return saveFileCalls.writeAt(file, offset, bytes, static_cast<std::size_t>(block.size));
 }
 
 // After the write of kBlockSaveOrder[failed] failed: puts the old bytes of
@@ -87,22 +72,23 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, int failed)
     std::uint16_t notPutBack = 0;
     std::uint16_t attempted = 0;
     for (int i = failed; i >= 0; --i) {
-        const BlockCodec* block = kBlockSaveOrder[i];
-        std::int32_t offset = layout.*(block->offset);
+        const BlockCodec& block = blockCodec(kBlockSaveOrder[i]);
+        std::int32_t offset = layout.at(block.id);
         if (offset < 0)
             continue;
-        attempted |= blockBit(blockId(block));
+        attempted |= blockBit(block.id);
         if (!writeBlock(file, block, offset, blockIn(before, offset)))
-            notPutBack |= blockBit(blockId(block));
+            notPutBack |= blockBit(block.id);
     }
     if (readCovered(file, layout, again) != StateResult::Ok || again.size != before.size)
         return notPutBack;
     std::uint16_t differ = 0;
-    for (const BlockCodec* block : kBlockSaveOrder) {
-        std::int32_t offset = layout.*(block->offset);
-        if (offset >= 0 && (attempted & blockBit(blockId(block))) &&
-            !std::equal(blockIn(before, offset), blockIn(before, offset) + block->size, blockIn(again, offset)))
-            differ |= blockBit(blockId(block));
+    for (StateBlock id : kBlockSaveOrder) {
+        const BlockCodec& block = blockCodec(id);
+        std::int32_t offset = layout.at(id);
+        if (offset >= 0 && (attempted & blockBit(id)) &&
+            !std::equal(blockIn(before, offset), blockIn(before, offset) + block.size, blockIn(again, offset)))
+            differ |= blockBit(id);
     }
     return differ;
 }
@@ -123,10 +109,10 @@ StateResult loadState(const char* path, int kind)
     // Decoded into a copy first, so that a failure above leaves the edited
     // state untouched.
     GameState loaded = gameState;
-    for (const BlockCodec* block : kBlockLoadOrder) {
-        std::int32_t offset = layout.*(block->offset);
+    for (StateBlock id : kBlockLoadOrder) {
+        std::int32_t offset = layout.at(id);
         if (offset >= 0)
-            block->decode(blockIn(before, offset), loaded);
+            blockCodec(id).decode(blockIn(before, offset), loaded);
     }
     gameState = loaded;
     return StateResult::Ok;
@@ -152,17 +138,17 @@ StateResult saveState(const char* path, int kind, SaveReport* report)
     std::uint16_t written = 0;
     std::uint16_t changed = 0;
     for (int i = 0; i < kBlockCount; ++i) {
-        const BlockCodec* block = kBlockSaveOrder[i];
-        std::int32_t offset = layout.*(block->offset);
+        const BlockCodec& block = blockCodec(kBlockSaveOrder[i]);
+        std::int32_t offset = layout.at(block.id);
         if (offset < 0)
             continue;
-        block->encode(gameState, buffer);
+        block.encode(gameState, buffer);
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
             break;
         }
-        written |= blockBit(blockId(block));
+        written |= blockBit(block.id);
     }
     // A failed close may mean that writes the system had taken never reached
     // the file: nothing can be checked any more, so every block written may

@@ -9,25 +9,24 @@
 
 namespace {
 
-// Writes `memory` into `file` and checks the new file.
-std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& file, const ConsoleMemory& memory,
-                       const Bytes& rest, const char* what)
+// Rebuilds `file` around `memory` and checks the new file.
+std::string checkWrite(const FormatUnit& unit, StateFormat format, const Bytes& file, const Located& found,
+                       const ConsoleMemory& memory, const char* what)
 {
     Bytes out;
-    FormatError e = unit.write(spanOf(file), memory, out);
+    FormatError e = unit.rebuild(spanOf(file), found, memory, out);
     if (e != FormatError::None)
         return std::string("the writer refused an accepted file with ") + what + ": " + formatErrorName(e);
     if (detectStateFormat(spanOf(out)) != format)
         return std::string("the new file with ") + what + " is of another format";
     Bytes exact(out);  // exactly the new file's size, for the sanitizer
-    static ConsoleMemory back;
-    Bytes restBack;
-    e = unit.read(spanOf(exact), back, &restBack);
+    Located back;
+    e = unit.locate(spanOf(exact), back);
     if (e != FormatError::None)
         return std::string("the new file with ") + what + " does not read back: " + formatErrorName(e);
-    if (back != memory)
+    if (back.memory != memory)
         return std::string("the new file with ") + what + " reads back other memories";
-    if (restBack != rest)
+    if (back.rest != found.rest)
         return std::string("the new file with ") + what + " reads back another rest";
     return "";
 }
@@ -51,19 +50,24 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
     if (!unit)
         return "";
 
-    static ConsoleMemory memory, again;
-    Bytes rest;
-    FormatError e = unit->read(spanOf(file), memory, &rest);
-    // Without rest, the same answer.
-    FormatError plain = unit->read(spanOf(file), again, nullptr);
-    if (plain != e)
-        return std::string("read gave ") + formatErrorName(e) + " with rest and " + formatErrorName(plain) + " without";
+    Located found;
+    FormatError e = unit->locate(spanOf(file), found);
+    // A second time, into a record that held another file, the same answer:
+    // nothing is kept from one call to the next.
+    Located again;
+    again.memory.ram[0] = 1;
+    again.rest.assign(3, 7);
+    again.places.assign(2, Place{5, 5});
+    FormatError second = unit->locate(spanOf(file), again);
+    if (second != e)
+        return std::string("locate gave ") + formatErrorName(e) + " and then " + formatErrorName(second);
     if (e != FormatError::None)
         return "";
-    if (again != memory)
-        return "read gave other memories without rest";
+    if (again.memory != found.memory || again.rest != found.rest)
+        return "locate gave other memories or another rest the second time";
+    const ConsoleMemory& memory = found.memory;
 
-    std::string fault = checkWrite(*unit, format, file, memory, rest, "its own memories");
+    std::string fault = checkWrite(*unit, format, file, found, memory, "its own memories");
     if (!fault.empty())
         return fault;
 
@@ -82,7 +86,7 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
             edited.wram[random() % kWramBytes] ^= static_cast<std::uint8_t>(1 + random() % 255);
         }
     }
-    return checkWrite(*unit, format, file, edited, rest, "edited memories");
+    return checkWrite(*unit, format, file, found, edited, "edited memories");
 }
 
 std::vector<std::vector<std::uint8_t>> formatSeedInputs()

@@ -1,4 +1,5 @@
 // The main dialog: its commands, and Open and Save.
+#include "block_codecs.h"
 #include "controls.h"
 #include "game_state.h"
 #include "message_text.h"
@@ -35,36 +36,19 @@ const char* filterFor(int kind)
     }
 }
 
-// The blocks' names as the user knows them from the menus and the page.
-const char* blockName(StateBlock block)
-{
-    switch (block) {
-    case StateBlock::Party: return "the party";
-    case StateBlock::ReturnFlags: return "the return locations";
-    case StateBlock::Coins: return "the coins";
-    case StateBlock::Gold: return "the gold";
-    case StateBlock::Wages: return "the Act 3 wages";
-    case StateBlock::StockFlags: return "the Act 3 stock flags";
-    case StateBlock::Shop: return "the Act 3 shop";
-    case StateBlock::Hero: return "the hero's name and sex";
-    case StateBlock::Casino: return "the casino stats";
-    }
-    return "";
-}
-
 // "the party, the gold and the hero's name and sex", in block order.
 void appendBlockList(MessageText& text, std::uint16_t blocks)
 {
     int count = 0;
-    for (int b = 0; b <= static_cast<int>(StateBlock::Casino); ++b)
-        count += (blocks >> b) & 1;
+    for (const BlockCodec& block : kBlocks)
+        count += (blocks & blockBit(block.id)) != 0;
     int named = 0;
-    for (int b = 0; b <= static_cast<int>(StateBlock::Casino); ++b) {
-        if (!((blocks >> b) & 1))
+    for (const BlockCodec& block : kBlocks) {
+        if (!(blocks & blockBit(block.id)))
             continue;
         if (named > 0)
             appendText(text, named == count - 1 ? " and " : ", ");
-        appendText(text, blockName(static_cast<StateBlock>(b)));
+        appendText(text, block.name);
         ++named;
     }
 }

@@ -37,6 +37,8 @@ const char* formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
     case StateFormat::RetroArch: return "a RetroArch save state";
     case StateFormat::SNSS: return "an NNNesterJ save state";
+    case StateFormat::Ares: return "an ares save state";
+    case StateFormat::PuNES: return "a puNES save state";
     case StateFormat::Unknown: break;
     }
     return "not a save state the editor knows";
@@ -120,6 +122,18 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
         why = "The core state inside it is of no emulator core the editor reads.";
         break;
     case FormatError::TooLarge: why = "It is far larger than any save state of this console."; break;
+    case FormatError::UnknownVersion:
+        why = format == StateFormat::Ares
+                  ? "It was written by a version of ares whose states the editor cannot read: it reads those of "
+                    "ares 126 (state version 125)."
+              : format == StateFormat::PuNES
+                  ? "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."
+                  : "It is of a version of its format that the editor cannot read.";
+        break;
+    case FormatError::UnknownBoard:
+        why = "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
+              "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short.";
+        break;
     }
     buildText(out, room, {why});
 }

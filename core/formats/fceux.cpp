@@ -46,43 +46,11 @@ enum class Flavour { Fceux, Fceumm };
 std::uint32_t u32At(const std::uint8_t* bytes, std::size_t at) { return getLE(bytes, static_cast<int>(at), 4); }
 void putU32(std::uint8_t* bytes, std::size_t at, std::uint32_t value) { putLE(bytes, static_cast<int>(at), 4, value); }
 
-// The last zlib stream inflated and the payload it made. Opening a file
-// and saving it read the same bytes several times (load, save, the new
-// file's check, the next load); each stream is inflated once. A stream
-// counts as the same only when every byte and the stated length are.
-struct InflatedCache {
-    Bytes stream;
-    std::uint32_t length = 0;
-    Bytes payload;
-    bool valid = false;
-};
-
-FormatError inflateOnce(ByteSpan stream, std::uint32_t length, ByteSpan& payload)
-{
-    static InflatedCache cache;
-    if (!(cache.valid && cache.length == length && cache.stream.size() == stream.size &&
-          std::memcmp(cache.stream.data(), stream.data, stream.size) == 0)) {
-        cache.valid = false;
-        FormatError error = inflateExact(stream, length, cache.payload);
-        if (error != FormatError::None)
-            return error;
-        cache.stream.assign(stream.data, stream.data + stream.size);
-        cache.length = length;
-        cache.valid = true;
-    }
-    payload = spanOf(cache.payload);
-    return FormatError::None;
-}
-
-// The file taken apart: where the payload is, and where RAM and WRAM lie
-// in it. A compressed payload lives in the cache above until the next
-// parse.
-struct Parsed {
-    bool compressed = false;
-    ByteSpan payload = {nullptr, 0};
-    std::size_t ramAt = 0;   // offsets of the data inside the payload
-    std::size_t wramAt = 0;
-};
+// What locate notes (see Located): `form` is kCompressed for a zlib
+// payload, which `payload` then holds inflated; places[0] and places[1] are
+// RAM and WRAM, inside `payload` when it is compressed, inside the file
+// otherwise.
+constexpr std::uint32_t kCompressed = 1;
 
 // What the search for one memory found.
 struct Found {
@@ -115,9 +83,8 @@ FormatError scanChunks(ByteSpan payload, std::size_t from, std::size_t end, cons
 }
 
 // Walks the sections of the payload and finds RAM and WRAM.
-FormatError scanPayload(Parsed& parsed)
+FormatError scanPayload(ByteSpan payload, std::size_t& ramAt, std::size_t& wramAt)
 {
-    ByteSpan payload = parsed.payload;
     Found ram, wram;
     std::size_t at = 0;
     while (at < payload.size) {
@@ -141,13 +108,14 @@ FormatError scanPayload(Parsed& parsed)
         return ram.tagSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
     if (!wram.found)
         return wram.tagSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    parsed.ramAt = ram.at;
-    parsed.wramAt = wram.at;
+    ramAt = ram.at;
+    wramAt = wram.at;
     return FormatError::None;
 }
 
-FormatError parse(ByteSpan file, Flavour flavour, Parsed& parsed)
+FormatError locate(ByteSpan file, Flavour flavour, Located& found)
 {
+    found = Located();
     if (file.size < kHeaderBytes)
         return FormatError::Truncated;
     if (file.size > kMaxFileBytes)
@@ -161,65 +129,61 @@ FormatError parse(ByteSpan file, Flavour flavour, Parsed& parsed)
         return FormatError::TooLarge;
 
     std::size_t stored = file.size - kHeaderBytes;
-    ByteSpan body = {file.data + kHeaderBytes, stored};
+    ByteSpan payload = {file.data + kHeaderBytes, stored};
     if (flavour == Flavour::Fceumm && zlibLength != 0)
         return FormatError::BadHeader;
-    parsed.compressed = flavour == Flavour::Fceux && zlibLength != kStoredRaw;
-    if (parsed.compressed) {
+    const bool compressed = flavour == Flavour::Fceux && zlibLength != kStoredRaw;
+    if (compressed) {
         if (stored < zlibLength)
             return FormatError::Truncated;
         if (stored > zlibLength)
             return FormatError::BadHeader;  // bytes after what the header accounts for
-        FormatError error = inflateOnce(body, payloadLength, parsed.payload);
+        FormatError error = inflateExact(payload, payloadLength, found.payload);
         if (error != FormatError::None)
             return error;
+        payload = spanOf(found.payload);
     } else {
         if (stored < payloadLength)
             return FormatError::Truncated;
         if (stored > payloadLength)
             return FormatError::BadHeader;
-        parsed.payload = body;
     }
-    return scanPayload(parsed);
-}
-
-FormatError read(ByteSpan file, Flavour flavour, ConsoleMemory& memory, Bytes* rest)
-{
-    Parsed parsed;
-    FormatError error = parse(file, flavour, parsed);
+    std::size_t ramAt = 0, wramAt = 0;
+    FormatError error = scanPayload(payload, ramAt, wramAt);
     if (error != FormatError::None)
         return error;
-    const std::uint8_t* payload = parsed.payload.data;
-    std::memcpy(memory.ram, payload + parsed.ramAt, kRamBytes);
-    std::memcpy(memory.wram, payload + parsed.wramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + kRestHeaderBytes);
-        rest->insert(rest->end(), payload, payload + parsed.payload.size);
-        std::memset(rest->data() + kRestHeaderBytes + parsed.ramAt, 0, kRamBytes);
-        std::memset(rest->data() + kRestHeaderBytes + parsed.wramAt, 0, kWramBytes);
-    }
+
+    std::memcpy(found.memory.ram, payload.data + ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, payload.data + wramAt, kWramBytes);
+    found.rest.assign(file.data, file.data + kRestHeaderBytes);
+    found.rest.insert(found.rest.end(), payload.data, payload.data + payload.size);
+    std::memset(found.rest.data() + kRestHeaderBytes + ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + kRestHeaderBytes + wramAt, 0, kWramBytes);
+
+    const std::size_t base = compressed ? 0 : kHeaderBytes;
+    found.format = flavour == Flavour::Fceux ? StateFormat::FCEUX : StateFormat::FCEUmm;
+    found.form = compressed ? kCompressed : 0;
+    found.places = {{base + ramAt, kRamBytes}, {base + wramAt, kWramBytes}};
     return FormatError::None;
 }
 
-FormatError write(ByteSpan file, Flavour flavour, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuild(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Parsed parsed;
-    FormatError error = parse(file, flavour, parsed);
-    if (error != FormatError::None)
-        return error;
-    if (!parsed.compressed) {
+    const Place& ram = found.places[0];
+    const Place& wram = found.places[1];
+    if (!(found.form & kCompressed)) {
         out.assign(file.data, file.data + file.size);
-        std::memcpy(out.data() + kHeaderBytes + parsed.ramAt, memory.ram, kRamBytes);
-        std::memcpy(out.data() + kHeaderBytes + parsed.wramAt, memory.wram, kWramBytes);
+        std::memcpy(out.data() + ram.at, memory.ram, kRamBytes);
+        std::memcpy(out.data() + wram.at, memory.wram, kWramBytes);
         return FormatError::None;
     }
     // The payload edited and compressed again as FCEUX does (compress2 at
     // zlib's default level).
-    Bytes payload(parsed.payload.data, parsed.payload.data + parsed.payload.size);
-    std::memcpy(payload.data() + parsed.ramAt, memory.ram, kRamBytes);
-    std::memcpy(payload.data() + parsed.wramAt, memory.wram, kWramBytes);
+    Bytes payload(found.payload);
+    std::memcpy(payload.data() + ram.at, memory.ram, kRamBytes);
+    std::memcpy(payload.data() + wram.at, memory.wram, kWramBytes);
     Bytes stream;
-    error = deflateStream(spanOf(payload), Z_DEFAULT_COMPRESSION, stream);
+    FormatError error = deflateStream(spanOf(payload), Z_DEFAULT_COMPRESSION, stream);
     if (error != FormatError::None)
         return error;
     if (stream.size() >= kStoredRaw)
@@ -230,27 +194,10 @@ FormatError write(ByteSpan file, Flavour flavour, const ConsoleMemory& memory, B
     return FormatError::None;
 }
 
-FormatError readFceux(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
-{
-    return read(file, Flavour::Fceux, memory, rest);
-}
-
-FormatError writeFceux(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
-{
-    return write(file, Flavour::Fceux, memory, out);
-}
-
-FormatError readFceumm(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
-{
-    return read(file, Flavour::Fceumm, memory, rest);
-}
-
-FormatError writeFceumm(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
-{
-    return write(file, Flavour::Fceumm, memory, out);
-}
+FormatError locateFceux(ByteSpan file, Located& found) { return locate(file, Flavour::Fceux, found); }
+FormatError locateFceumm(ByteSpan file, Located& found) { return locate(file, Flavour::Fceumm, found); }
 
 }  // namespace
 
-const FormatUnit kFceuxUnit = {StateFormat::FCEUX, readFceux, writeFceux};
-const FormatUnit kFceummUnit = {StateFormat::FCEUmm, readFceumm, writeFceumm};
+const FormatUnit kFceuxUnit = {StateFormat::FCEUX, locateFceux, rebuild};
+const FormatUnit kFceummUnit = {StateFormat::FCEUmm, locateFceumm, rebuild};

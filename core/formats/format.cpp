@@ -31,6 +31,11 @@ StateFormat detectStateFormat(ByteSpan file)
         return StateFormat::RetroArch;
     if (startsWith(file, "SNSS", 4))
         return StateFormat::SNSS;
+    if (startsWith(file, "BST1", 4))
+        return StateFormat::Ares;
+    // No mark: told by its structure, and only when nothing else is.
+    if (hasPunesHeader(file))
+        return StateFormat::PuNES;
     return StateFormat::Unknown;
 }
 
@@ -44,6 +49,8 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::Mesen09: return &kMesen09Unit;
     case StateFormat::RetroArchRzip:
     case StateFormat::RetroArch: return &kRetroArchUnit;
+    case StateFormat::Ares: return &kAresUnit;
+    case StateFormat::PuNES: return &kPunesUnit;
     case StateFormat::Unknown:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;

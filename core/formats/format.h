@@ -1,6 +1,11 @@
 // The newer save-state formats: how each is told by its first bytes, and
 // one unit per format that finds the console's RAM and WRAM in a whole file
-// and builds a whole new file around edited memories.
+// held in memory and builds a whole new file around edited memories.
+//
+// To add a format: a StateFormat value and its first bytes in
+// detectStateFormat (format.cpp), one file in core/formats/ with its
+// locate and rebuild and a `const FormatUnit`, declared at the end of this
+// header, and its case in unitFor.
 #ifndef QUILLFEN_FORMAT_H
 #define QUILLFEN_FORMAT_H
 
@@ -8,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,9 +37,15 @@ enum class StateFormat : std::uint8_t {
     RetroArchRzip,  // "#RZIPv" 0x01 "#"
     RetroArch,      // "RASTATE" 0x01
     SNSS,           // "SNSS": the fixed NNNesterJ layout
+    Ares,           // "BST1": ares's Famicom core
+    PuNES,          // no mark: told by its version and ROM checksums
 };
 
 StateFormat detectStateFormat(ByteSpan file);
+
+// Whether `file` begins as a puNES slot file, which carries no mark: a u32
+// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits.
+bool hasPunesHeader(ByteSpan file);
 
 // Why a unit refused a file.
 enum class FormatError : std::uint8_t {
@@ -56,23 +68,58 @@ enum class FormatError : std::uint8_t {
     MissingCoreState,   // a RetroArch state without the core's own state
     UnknownCoreState,   // a RetroArch state whose core state no unit reads
     TooLarge,           // sizes beyond what any state of the console needs
+    UnknownVersion,     // a version of the format whose layout the editor does not know
+    UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
 };
 
-// One format's unit. Both functions take the whole file.
+// Where something lies: `size` bytes from `at`, in the file or in the
+// bytes a unit took out of it (Located::payload), as the unit says.
+struct Place {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+// What a unit's locate found in one file. The caller owns it and hands it,
+// with the same file's bytes, to the unit's rebuild; nothing of it is kept
+// anywhere else, so any number of files can be open at once.
 //
-// read: finds RAM and WRAM and copies them into `memory`. When `rest` is
-// given it receives everything else the file holds, in a form that does not
-// depend on how the file was compressed: two files of the same content
-// apart from the two memories give equal `rest`.
+// `memory` and `rest` mean the same for every unit. The other fields are the
+// unit's own notes for its rebuild; each unit's file says what it puts in
+// them, and a new unit uses them as it needs (leaving the others empty).
+struct Located {
+    StateFormat format = StateFormat::Unknown;  // the format locate read the file as
+    ConsoleMemory memory = {};                  // RAM and WRAM as the file holds them
+    // Everything else the file holds, in a form that does not depend on how
+    // the file was compressed: two files of the same content apart from the
+    // two memories give equal `rest`, and a change to any other byte of
+    // the content gives another. A save reads its new file back and
+    // compares this and `memory` with what it meant to write.
+    Bytes rest;
+    Bytes payload;             // bytes taken out of the file (inflated, unwrapped), when the rebuild needs them
+    std::vector<Place> places; // where the memories and what surrounds them lie
+    std::uint32_t form = 0;    // how the file stores its data (compressed or raw, which of two shapes)
+    std::uint32_t param = 0;   // one more number the rebuild needs (a chunk size)
+    // For a state wrapped in another (RetroArch around a core's state):
+    // what the inner state's own unit found.
+    std::unique_ptr<Located> inner;
+};
+
+// One format's unit: two free functions on bytes in memory.
 //
-// write: builds the whole new file in `out`: `file` with the two memories
-// replaced by `memory`, in the form `file` came in (compressed stays
-// compressed with the same method, raw stays raw), every other byte of its
-// content kept.
+// locate: reads the whole file once, finds RAM and WRAM and fills `found`
+// (which it first empties). On failure it returns why, and `found` holds
+// nothing to rebuild from. It refuses what it does not understand, with a
+// reason, and never reads outside `file`.
+//
+// rebuild: the whole new file in `out`, from `file` (the very bytes locate
+// read) and `found`, with the two memories replaced by `memory`: in the
+// form the file came in (compressed stays compressed with the same method,
+// raw stays raw), every other byte of its content kept. It does not look
+// into the file again beyond what `found` says.
 struct FormatUnit {
     StateFormat format;
-    FormatError (*read)(ByteSpan file, ConsoleMemory& memory, Bytes* rest);
-    FormatError (*write)(ByteSpan file, const ConsoleMemory& memory, Bytes& out);
+    FormatError (*locate)(ByteSpan file, Located& found);
+    FormatError (*rebuild)(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out);
 };
 
 // The unit for a format, or nullptr for one the editor cannot read.
@@ -85,5 +132,7 @@ extern const FormatUnit kNestopiaUnit;   // NST 0x1A tree, with trailing bytes k
 extern const FormatUnit kMesen2Unit;     // MSS
 extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
+extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
+extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
 
 #endif

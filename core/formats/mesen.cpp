@@ -163,46 +163,53 @@ FormatError readBody(ByteSpan file, Body& body)
     return FormatError::None;
 }
 
-FormatError readMesen2(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+// What locate notes (see Located): `payload` holds the records (inflated
+// when the body is compressed, and then `form` is kCompressed); places[0]
+// and places[1] are RAM and WRAM inside it, places[2] the header before the
+// body's flag byte.
+constexpr std::uint32_t kCompressed = 1;
+
+FormatError locateMesen2(ByteSpan file, Located& found)
 {
+    found = Located();
     Body body;
     FormatError result = readBody(file, body);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, body.data.data() + body.ramAt, kRamBytes);
-    std::memcpy(memory.wram, body.data.data() + body.wramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + body.flagAt);
-        std::memset(body.data.data() + body.ramAt, 0, kRamBytes);
-        std::memset(body.data.data() + body.wramAt, 0, kWramBytes);
-        rest->insert(rest->end(), body.data.begin(), body.data.end());
-    }
+    std::memcpy(found.memory.ram, body.data.data() + body.ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, body.data.data() + body.wramAt, kWramBytes);
+    found.rest.assign(file.data, file.data + body.flagAt);
+    found.rest.insert(found.rest.end(), body.data.begin(), body.data.end());
+    std::memset(found.rest.data() + body.flagAt + body.ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + body.flagAt + body.wramAt, 0, kWramBytes);
+    found.format = StateFormat::Mesen2;
+    found.form = body.compressed ? kCompressed : 0;
+    found.places = {{body.ramAt, kRamBytes}, {body.wramAt, kWramBytes}, {0, body.flagAt}};
+    found.payload = std::move(body.data);
     return FormatError::None;
 }
 
-FormatError writeMesen2(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildMesen2(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Body body;
-    FormatError result = readBody(file, body);
-    if (result != FormatError::None)
-        return result;
-    std::memcpy(body.data.data() + body.ramAt, memory.ram, kRamBytes);
-    std::memcpy(body.data.data() + body.wramAt, memory.wram, kWramBytes);
+    Bytes data(found.payload);
+    std::memcpy(data.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(data.data() + found.places[1].at, memory.wram, kWramBytes);
 
-    out.assign(file.data, file.data + body.flagAt);
-    if (!body.compressed) {
+    const std::size_t flagAt = found.places[2].size;
+    out.assign(file.data, file.data + flagAt);
+    if (!(found.form & kCompressed)) {
         out.push_back(kRawBody);
-        out.insert(out.end(), body.data.begin(), body.data.end());
+        out.insert(out.end(), data.begin(), data.end());
         return FormatError::None;
     }
     Bytes stream;
-    result = deflateStream(spanOf(body.data), kBodyLevel, stream);
+    FormatError result = deflateStream(spanOf(data), kBodyLevel, stream);
     if (result != FormatError::None) {
         out.clear();
         return result;
     }
     out.push_back(kZlibBody);
-    appendU32(out, static_cast<std::uint32_t>(body.data.size()));
+    appendU32(out, static_cast<std::uint32_t>(data.size()));
     appendU32(out, static_cast<std::uint32_t>(stream.size()));
     out.insert(out.end(), stream.begin(), stream.end());
     return FormatError::None;
@@ -210,4 +217,4 @@ FormatError writeMesen2(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
 
 }  // namespace
 
-const FormatUnit kMesen2Unit = {StateFormat::Mesen2, readMesen2, writeMesen2};
+const FormatUnit kMesen2Unit = {StateFormat::Mesen2, locateMesen2, rebuildMesen2};

@@ -189,35 +189,34 @@ FormatError readLayout(ByteSpan file, Layout& layout)
     return looksLikeZlib(file, kAfterHashAt + 4) ? asStandalone : asCore;
 }
 
-FormatError readMesen09(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+// What locate notes (see Located): places[0] and places[1], RAM and WRAM
+// in the file.
+FormatError locateMesen09(ByteSpan file, Located& found)
 {
+    found = Located();
     Layout layout;
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)
         return result;
-    std::memcpy(memory.ram, file.data + layout.ramAt, kRamBytes);
-    std::memcpy(memory.wram, file.data + layout.wramAt, kWramBytes);
-    if (rest) {
-        rest->assign(file.data, file.data + file.size);
-        std::memset(rest->data() + layout.ramAt, 0, kRamBytes);
-        std::memset(rest->data() + layout.wramAt, 0, kWramBytes);
-    }
+    std::memcpy(found.memory.ram, file.data + layout.ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, file.data + layout.wramAt, kWramBytes);
+    found.rest.assign(file.data, file.data + file.size);
+    std::memset(found.rest.data() + layout.ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + layout.wramAt, 0, kWramBytes);
+    found.format = StateFormat::Mesen09;
+    found.places = {{layout.ramAt, kRamBytes}, {layout.wramAt, kWramBytes}};
     return FormatError::None;
 }
 
 // Edits in place: no size changes.
-FormatError writeMesen09(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildMesen09(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Layout layout;
-    FormatError result = readLayout(file, layout);
-    if (result != FormatError::None)
-        return result;
     out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + layout.ramAt, memory.ram, kRamBytes);
-    std::memcpy(out.data() + layout.wramAt, memory.wram, kWramBytes);
+    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kMesen09Unit = {StateFormat::Mesen09, readMesen09, writeMesen09};
+const FormatUnit kMesen09Unit = {StateFormat::Mesen09, locateMesen09, rebuildMesen09};

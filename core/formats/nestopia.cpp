@@ -241,26 +241,57 @@ FormatError spliceFile(ByteSpan file, const Parsed& parsed, Splice first, Splice
     return FormatError::None;
 }
 
-FormatError readNestopia(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
+// What locate notes (see Located): `places` are the chunks on the way to
+// RAM, outermost first, then those on the way to WRAM, each the whole chunk
+// with its header; `param` is how many lead to RAM; `form` has kRamZlib
+// and kWramZlib for a memory stored as a zlib stream.
+constexpr std::uint32_t kRamZlib = 1;
+constexpr std::uint32_t kWramZlib = 2;
+
+void note(const MemoryChunk& chunk, Located& found)
 {
+    for (int i = 0; i < chunk.depth; ++i)
+        found.places.push_back({chunk.path[i].at, kChunkHeaderBytes + chunk.path[i].length});
+}
+
+MemoryChunk noted(const Located& found, std::size_t from, std::size_t count, bool zlib)
+{
+    MemoryChunk chunk;
+    for (std::size_t i = 0; i < count; ++i) {
+        chunk.path[i].at = found.places[from + i].at;
+        chunk.path[i].length = found.places[from + i].size - kChunkHeaderBytes;
+    }
+    chunk.depth = static_cast<int>(count);
+    chunk.zlib = zlib;
+    return chunk;
+}
+
+FormatError locateNestopia(ByteSpan file, Located& found)
+{
+    found = Located();
     Parsed parsed;
     FormatError error = parse(file, parsed);
     if (error != FormatError::None)
         return error;
-    std::memcpy(memory.ram, parsed.ramBytes.data(), kRamBytes);
-    std::memcpy(memory.wram, parsed.wramBytes.data(), kWramBytes);
-    if (rest) {
-        // The file without the two data chunks' contents and with the
-        // lengths around them set to 0: the same whether they are stored
-        // raw or compressed.
-        Bytes none;
-        const Chunk& ram = parsed.ram.data();
-        const Chunk& wram = parsed.wram.data();
-        error = spliceFile(file, parsed, {ram.dataAt(), ram.length, &none}, {wram.dataAt(), wram.length, &none},
-                           true, *rest);
-        if (error != FormatError::None)
-            return error;
+    // The file without the two data chunks' contents and with the lengths
+    // around them set to 0: the same whether they are stored raw or
+    // compressed.
+    Bytes none;
+    const Chunk& ram = parsed.ram.data();
+    const Chunk& wram = parsed.wram.data();
+    error = spliceFile(file, parsed, {ram.dataAt(), ram.length, &none}, {wram.dataAt(), wram.length, &none}, true,
+                       found.rest);
+    if (error != FormatError::None) {
+        found = Located();
+        return error;
     }
+    std::memcpy(found.memory.ram, parsed.ramBytes.data(), kRamBytes);
+    std::memcpy(found.memory.wram, parsed.wramBytes.data(), kWramBytes);
+    found.format = StateFormat::Nestopia;
+    note(parsed.ram, found);
+    note(parsed.wram, found);
+    found.param = static_cast<std::uint32_t>(parsed.ram.depth);
+    found.form = (parsed.ram.zlib ? kRamZlib : 0) | (parsed.wram.zlib ? kWramZlib : 0);
     return FormatError::None;
 }
 
@@ -281,14 +312,13 @@ FormatError storedForm(const MemoryChunk& chunk, const std::uint8_t* bytes, std:
     return FormatError::None;
 }
 
-FormatError writeNestopia(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildNestopia(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
     Parsed parsed;
-    FormatError error = parse(file, parsed);
-    if (error != FormatError::None)
-        return error;
+    parsed.ram = noted(found, 0, found.param, found.form & kRamZlib);
+    parsed.wram = noted(found, found.param, found.places.size() - found.param, found.form & kWramZlib);
     Bytes ram, wram;
-    error = storedForm(parsed.ram, memory.ram, kRamBytes, ram);
+    FormatError error = storedForm(parsed.ram, memory.ram, kRamBytes, ram);
     if (error == FormatError::None)
         error = storedForm(parsed.wram, memory.wram, kWramBytes, wram);
     if (error != FormatError::None)
@@ -301,4 +331,4 @@ FormatError writeNestopia(ByteSpan file, const ConsoleMemory& memory, Bytes& out
 
 }  // namespace
 
-const FormatUnit kNestopiaUnit = {StateFormat::Nestopia, readNestopia, writeNestopia};
+const FormatUnit kNestopiaUnit = {StateFormat::Nestopia, locateNestopia, rebuildNestopia};

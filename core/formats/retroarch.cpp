@@ -136,120 +136,132 @@ FormatError readRastate(ByteSpan content, Rastate& state)
     return memFound ? FormatError::None : FormatError::MissingCoreState;
 }
 
-// What the file holds, unwrapped down to the core's state.
-struct Unwrapped {
-    bool rzip = false;
-    std::uint32_t chunkSize = 0;
-    Bytes content;  // inside rzip; the file itself without it
-    bool rastate = false;
-    Rastate blocks;
-    ByteSpan core = {nullptr, 0};
-    const FormatUnit* unit = nullptr;
-};
+// What locate notes (see Located): `form` has kRzip when the file is rzip,
+// and then `payload` holds what it wraps and `param` its chunk size, and
+// kRastate for RASTATE blocks; places[0] is the core's state inside that
+// content, places[1] on the blocks, each with its padding; `inner` is what
+// the core's unit found in its state.
+constexpr std::uint32_t kRzip = 1;
+constexpr std::uint32_t kRastate = 2;
 
-FormatError unwrap(ByteSpan file, Unwrapped& state)
+ByteSpan contentOf(ByteSpan file, const Located& found)
+{
+    return found.form & kRzip ? spanOf(found.payload) : file;
+}
+
+FormatError unwrap(ByteSpan file, Located& found, std::size_t& memIndex)
 {
     ByteSpan content = file;
     if (detectStateFormat(file) == StateFormat::RetroArchRzip) {
-        state.rzip = true;
-        FormatError result = unwrapRzip(file, state.content, state.chunkSize);
+        found.form |= kRzip;
+        FormatError result = unwrapRzip(file, found.payload, found.param);
         if (result != FormatError::None)
             return result;
-        content = spanOf(state.content);
+        content = spanOf(found.payload);
     }
-    state.rastate = detectStateFormat(content) == StateFormat::RetroArch;
-    if (state.rastate) {
-        FormatError result = readRastate(content, state.blocks);
+    found.places.push_back({0, content.size});
+    if (detectStateFormat(content) == StateFormat::RetroArch) {
+        found.form |= kRastate;
+        Rastate state;
+        FormatError result = readRastate(content, state);
         if (result != FormatError::None)
             return result;
-        const Block& mem = state.blocks.blocks[state.blocks.memIndex];
-        state.core = {content.data + mem.dataAt, mem.size};
-    } else {
-        state.core = content;
+        for (const Block& block : state.blocks)
+            found.places.push_back({block.at, block.end - block.at});
+        memIndex = state.memIndex;
+        const Block& mem = state.blocks[memIndex];
+        found.places[0] = {mem.dataAt, mem.size};
     }
-    if (state.core.size == 0)
+    if (found.places[0].size == 0)
         return FormatError::MissingCoreState;
-    state.unit = unitFor(detectStateFormat(state.core));
-    if (!state.unit || state.unit == &kRetroArchUnit)
-        return FormatError::UnknownCoreState;
     return FormatError::None;
 }
 
-ByteSpan contentOf(ByteSpan file, const Unwrapped& state)
+FormatError locateRetroArch(ByteSpan file, Located& found)
 {
-    return state.rzip ? spanOf(state.content) : file;
-}
-
-FormatError readRetroArch(ByteSpan file, ConsoleMemory& memory, Bytes* rest)
-{
-    Unwrapped state;
-    FormatError result = unwrap(file, state);
-    if (result != FormatError::None)
+    found = Located();
+    std::size_t memIndex = 0;
+    FormatError result = unwrap(file, found, memIndex);
+    if (result == FormatError::None) {
+        const ByteSpan content = contentOf(file, found);
+        const ByteSpan core = {content.data + found.places[0].at, found.places[0].size};
+        const FormatUnit* unit = unitFor(detectStateFormat(core));
+        if (!unit || unit == &kRetroArchUnit)
+            result = FormatError::UnknownCoreState;
+        else {
+            found.inner.reset(new Located);
+            result = unit->locate(core, *found.inner);
+        }
+    }
+    if (result != FormatError::None) {
+        found = Located();
         return result;
-    Bytes coreRest;
-    result = state.unit->read(state.core, memory, rest ? &coreRest : nullptr);
-    if (result != FormatError::None || !rest)
-        return result;
+    }
+    found.format = detectStateFormat(file);
+    found.memory = found.inner->memory;
 
     // Every block but the core's state as it is, then the core's own rest.
-    const ByteSpan content = contentOf(file, state);
-    rest->clear();
-    rest->push_back(static_cast<std::uint8_t>(state.unit->format));
-    if (state.rastate) {
-        const std::vector<Block>& blocks = state.blocks.blocks;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            const std::size_t end = i == state.blocks.memIndex ? blocks[i].at + 4 : blocks[i].end;
-            rest->insert(rest->end(), content.data + blocks[i].at, content.data + end);
+    const ByteSpan content = contentOf(file, found);
+    Bytes& rest = found.rest;
+    rest.push_back(static_cast<std::uint8_t>(found.inner->format));
+    if (found.form & kRastate) {
+        // The blocks are places[1] on; the core's state is in the one whose
+        // data places[0] is, of which only the id counts.
+        for (std::size_t i = 1; i < found.places.size(); ++i) {
+            const Place& block = found.places[i];
+            const bool mem = i - 1 == memIndex;
+            const std::size_t end = mem ? block.at + 4 : block.at + block.size;
+            rest.insert(rest.end(), content.data + block.at, content.data + end);
         }
-        rest->insert(rest->end(), content.data + state.blocks.tailAt, content.data + content.size);
+        const Place& last = found.places.back();
+        rest.insert(rest.end(), content.data + last.at + last.size, content.data + content.size);
     }
-    rest->insert(rest->end(), coreRest.begin(), coreRest.end());
+    rest.insert(rest.end(), found.inner->rest.begin(), found.inner->rest.end());
     return FormatError::None;
 }
 
-FormatError writeRetroArch(ByteSpan file, const ConsoleMemory& memory, Bytes& out)
+FormatError rebuildRetroArch(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    Unwrapped state;
-    FormatError result = unwrap(file, state);
-    if (result != FormatError::None)
-        return result;
+    const ByteSpan old = contentOf(file, found);
+    const Place& corePlace = found.places[0];
+    const FormatUnit* unit = unitFor(found.inner->format);
     Bytes core;
-    result = state.unit->write(state.core, memory, core);
+    FormatError result = unit->rebuild({old.data + corePlace.at, corePlace.size}, *found.inner, memory, core);
     if (result != FormatError::None)
         return result;
     if (core.size() > kMaxContentBytes)
         return FormatError::TooLarge;
 
     Bytes content;
-    if (state.rastate) {
+    if (found.form & kRastate) {
         // The blocks as they were; the core's state with its new size and
         // its padding made again.
-        const ByteSpan old = contentOf(file, state);
         content.assign(old.data, old.data + kRastateHeaderBytes);
-        const std::vector<Block>& blocks = state.blocks.blocks;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (i != state.blocks.memIndex) {
-                content.insert(content.end(), old.data + blocks[i].at, old.data + blocks[i].end);
+        for (std::size_t i = 1; i < found.places.size(); ++i) {
+            const Place& block = found.places[i];
+            if (block.at + kBlockHeaderBytes != corePlace.at) {
+                content.insert(content.end(), old.data + block.at, old.data + block.at + block.size);
                 continue;
             }
-            content.insert(content.end(), old.data + blocks[i].at, old.data + blocks[i].at + 4);
+            content.insert(content.end(), old.data + block.at, old.data + block.at + 4);
             appendU32(content, static_cast<std::uint32_t>(core.size()));
             content.insert(content.end(), core.begin(), core.end());
             content.resize(content.size() + padded(core.size()) - core.size(), 0);
         }
-        content.insert(content.end(), old.data + state.blocks.tailAt, old.data + old.size);
+        const Place& last = found.places.back();
+        content.insert(content.end(), old.data + last.at + last.size, old.data + old.size);
     } else {
         content = std::move(core);
     }
 
-    if (!state.rzip) {
+    if (!(found.form & kRzip)) {
         out = std::move(content);
         return FormatError::None;
     }
-    out = wrapRzip(content, state.chunkSize, result);
+    out = wrapRzip(content, found.param, result);
     return result;
 }
 
 }  // namespace
 
-const FormatUnit kRetroArchUnit = {StateFormat::RetroArchRzip, readRetroArch, writeRetroArch};
+const FormatUnit kRetroArchUnit = {StateFormat::RetroArchRzip, locateRetroArch, rebuildRetroArch};

@@ -40,4 +40,12 @@ Bytes wrapRastate(const Bytes& coreState, bool withReplay);
 // RetroArch rzip around any content, in chunks of `chunkSize`.
 Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize);
 
+// ares 126 ".bs1": the fixed-order state of an MMC1 cartridge with 8 KiB
+// battery RAM and 8 KiB CHR RAM, state version "125", 21,674 bytes.
+Bytes makeAresState(const ConsoleMemory& memory);
+
+// puNES ".p00": a slot file of `version` (23 to 29) of an MMC1 cartridge
+// with 8 KiB battery RAM and 8 KiB CHR RAM, the screen at its end.
+Bytes makePunesState(const ConsoleMemory& memory, std::uint32_t version);
+
 #endif

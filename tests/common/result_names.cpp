@@ -61,6 +61,8 @@ std::string formatErrorName(FormatError error)
     case FormatError::MissingCoreState: return "MissingCoreState";
     case FormatError::UnknownCoreState: return "UnknownCoreState";
     case FormatError::TooLarge: return "TooLarge";
+    case FormatError::UnknownVersion: return "UnknownVersion";
+    case FormatError::UnknownBoard: return "UnknownBoard";
     }
     return numbered("FormatError", static_cast<int>(error));
 }
@@ -78,6 +80,8 @@ std::string formatName(StateFormat format)
     case StateFormat::RetroArchRzip: return "RetroArchRzip";
     case StateFormat::RetroArch: return "RetroArch";
     case StateFormat::SNSS: return "SNSS";
+    case StateFormat::Ares: return "Ares";
+    case StateFormat::PuNES: return "PuNES";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -55,7 +55,7 @@ Bytes makeSampleStateBytes(int kind)
 {
     Bytes bytes = makeStateBytes(kind, 1000u + static_cast<std::uint32_t>(kind));
     StateLayout layout = layoutFor(kind);
-    std::uint8_t* party = bytes.data() + layout.party;
+    std::uint8_t* party = bytes.data() + layout.at(StateBlock::Party);
     for (int m = 0; m < kPartySize; ++m) {
         std::uint8_t* rec = party + m * kMemberRecordBytes;
         int level = 12 + 3 * m;
@@ -76,30 +76,30 @@ Bytes makeSampleStateBytes(int kind)
         rec[28] = m < 5 ? 0x0F : 0;
         rec[29] = m < 5 ? 0x07 : 0;
     }
-    putLE(bytes.data(), layout.gold, 3, 12345);
-    putLE(bytes.data(), layout.coins, 3, 250);
+    putLE(bytes.data(), layout.at(StateBlock::Gold), 3, 12345);
+    putLE(bytes.data(), layout.at(StateBlock::Coins), 3, 250);
     const std::uint8_t returns[5] = {0xFF, 0x3F, 0x07, 0x00, 0x01};
-    std::memcpy(bytes.data() + layout.returnFlags, returns, 5);
-    putLE(bytes.data(), layout.wages, 2, 300);
+    std::memcpy(bytes.data() + layout.at(StateBlock::ReturnFlags), returns, 5);
+    putLE(bytes.data(), layout.at(StateBlock::Wages), 2, 300);
     const std::uint8_t stock[3] = {1, 0, 0};
-    std::memcpy(bytes.data() + layout.stockFlags, stock, 3);
-    std::uint8_t* shop = bytes.data() + layout.shop;
+    std::memcpy(bytes.data() + layout.at(StateBlock::StockFlags), stock, 3);
+    std::uint8_t* shop = bytes.data() + layout.at(StateBlock::Shop);
     const std::uint8_t list[4] = {0x0B, 0x04, 0x23, 0xFF};
     std::memset(shop, 0, kShopListBytes);
     std::memcpy(shop, list, 4);
     putLE(shop, kShopListBytes, 3, 4200);
-    std::uint8_t* casino = bytes.data() + layout.casino;
+    std::uint8_t* casino = bytes.data() + layout.at(StateBlock::Casino);
     std::memset(casino, 0, kCasinoBlockBytes);
     casino[0] = 1;
     putLE(casino, 2, 2, 3);
     putLE(casino, 16, 3, 5000);
     // Hero "Solo", male; written last, so for the layouts where the name's
     // last code is the first return flag that byte keeps the flag.
-    std::uint8_t* hero = bytes.data() + layout.hero;
+    std::uint8_t* hero = bytes.data() + layout.at(StateBlock::Hero);
     const std::uint8_t name[8] = {55, 25, 22, 25, 0, 0, 0, 0};  // "Solo"
     hero[0] = 0;
     std::memcpy(hero + 1, name, 7);
-    if (hero + 8 != bytes.data() + layout.returnFlags)
+    if (hero + 8 != bytes.data() + layout.at(StateBlock::ReturnFlags))
         hero[8] = name[7];
     return bytes;
 }

@@ -11,7 +11,9 @@ namespace {
 
 std::vector<std::int32_t> offsetsOf(const StateLayout& l)
 {
-    return {l.party, l.returnFlags, l.coins, l.gold, l.wages, l.stockFlags, l.shop, l.hero, l.casino};
+    return {l.at(StateBlock::Party), l.at(StateBlock::ReturnFlags), l.at(StateBlock::Coins),
+            l.at(StateBlock::Gold),  l.at(StateBlock::Wages),       l.at(StateBlock::StockFlags),
+            l.at(StateBlock::Shop),  l.at(StateBlock::Hero),        l.at(StateBlock::Casino)};
 }
 
 }  // namespace

@@ -140,7 +140,9 @@ TEST(MesenRetroArch, ChangedCoreStateSizeIsCountedInRzip)
 
     Bytes written;
     const Bytes file = wrapRzip(wrapRastate(oldInner, true), 4096);
-    ASSERT_EQ(kRetroArchUnit.write(spanOf(file), two, written), FormatError::None);
+    Located found;
+    ASSERT_EQ(kRetroArchUnit.locate(spanOf(file), found), FormatError::None);
+    ASSERT_EQ(kRetroArchUnit.rebuild(spanOf(file), found, two, written), FormatError::None);
     const Bytes content = wrapRastate(newInner, true);
     ASSERT_GE(written.size(), 20u);
     EXPECT_EQ(get32(written, 8), 4096u);
@@ -175,12 +177,11 @@ TEST(MesenRetroArch, RestIsBlindToMemoriesAndCompressionOnly)
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        ConsoleMemory ma, mb;
-        Bytes ra, rb;
-        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
-        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
-        EXPECT_TRUE(ma == one);
-        EXPECT_EQ(ra == rb, pair.same);
+        Located a, b;
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.a), a), FormatError::None);
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.b), b), FormatError::None);
+        EXPECT_TRUE(a.memory == one);
+        EXPECT_EQ(a.rest == b.rest, pair.same);
     }
 }
 

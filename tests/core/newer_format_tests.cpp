@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,10 @@ const std::vector<Form>& forms()
          [](const ConsoleMemory& m) { return makeNestopiaState(m, false, true); }},
         {"Nestopia zlib chunks", StateFormat::Nestopia,
          [](const ConsoleMemory& m) { return makeNestopiaState(m, true, false); }},
+        // ares and puNES
+        {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
+        {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
+        {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
     };
     return all;
 }
@@ -71,25 +76,25 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
          makeNestopiaState(two, true, true)},
         {"Nestopia raw chunks", &kNestopiaUnit, makeNestopiaState(one, false, false),
          makeNestopiaState(two, false, false)},
+        {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
+        {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        ConsoleMemory ma, mb;
-        Bytes ra, rb;
-        ASSERT_EQ(pair.unit->read(spanOf(pair.a), ma, &ra), FormatError::None);
-        ASSERT_EQ(pair.unit->read(spanOf(pair.b), mb, &rb), FormatError::None);
-        EXPECT_TRUE(ma == one);
-        EXPECT_TRUE(mb == two);
-        EXPECT_EQ(ra, rb);
+        Located a, b;
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.a), a), FormatError::None);
+        ASSERT_EQ(pair.unit->locate(spanOf(pair.b), b), FormatError::None);
+        EXPECT_TRUE(a.memory == one);
+        EXPECT_TRUE(b.memory == two);
+        EXPECT_EQ(a.rest, b.rest);
     }
     // But a change anywhere else is seen.
     Bytes file = makeFceuxState(one, false);
-    ConsoleMemory m;
-    Bytes before, after;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &before), FormatError::None);
+    Located before, after;
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), before), FormatError::None);
     file[file.size() - 1] ^= 1;
-    ASSERT_EQ(kFceuxUnit.read(spanOf(file), m, &after), FormatError::None);
-    EXPECT_NE(before, after);
+    ASSERT_EQ(kFceuxUnit.locate(spanOf(file), after), FormatError::None);
+    EXPECT_NE(before.rest, after.rest);
 }
 
 TEST(NewerFormats, DetectionByFirstBytes)
@@ -116,10 +121,54 @@ TEST(NewerFormats, DetectionByFirstBytes)
         {"FC", StateFormat::Unknown},
         {"", StateFormat::Unknown},
         {"fcsx", StateFormat::Unknown},
+        {"BST1", StateFormat::Ares},
+        {"BST", StateFormat::Unknown},
     };
     for (const Case& c : cases) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         EXPECT_EQ(detectStateFormat({data, c.bytes.size()}), c.format) << c.bytes;
+    }
+}
+
+// puNES files carry no mark: a known-looking version and the program ROM's
+// SHA-1 given twice, as bytes and as hex digits, tell them; nothing else
+// is ever taken for one.
+TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
+{
+    const Bytes punes = makePunesState(makeMemory(4), 29);
+    const std::size_t text = 4 + 20;  // the SHA-1's hex digits
+    struct Case {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, StateFormat format, auto edit) {
+        Bytes file = punes;
+        edit(file);
+        cases.push_back({name, std::move(file), format});
+    };
+    add("a whole slot file", StateFormat::PuNES, [](Bytes&) {});
+    add("its header alone", StateFormat::PuNES, [](Bytes& f) { f.resize(126); });
+    add("upper-case digits", StateFormat::PuNES, [&](Bytes& f) {
+        for (std::size_t i = text; i < text + 40; ++i)
+            f[i] = static_cast<std::uint8_t>(std::toupper(f[i]));
+    });
+    add("a version the unit does not read", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 12); });
+    add("one byte short of the header", StateFormat::Unknown, [](Bytes& f) { f.resize(125); });
+    add("version 0", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 0); });
+    add("version 256", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 256); });
+    add("a SHA-1 byte the digits do not give", StateFormat::Unknown, [](Bytes& f) { f[4 + 19] ^= 1; });
+    add("a digit that is no hex digit", StateFormat::Unknown, [&](Bytes& f) { f[text + 7] = 'g'; });
+    add("no zero after the digits", StateFormat::Unknown, [&](Bytes& f) { f[text + 40] = '0'; });
+    for (int kind : kAllKinds)
+        cases.push_back({kindName(kind), makeSampleStateBytes(kind), StateFormat::Unknown});
+    for (const Case& c : cases) {
+        StateFormat format = detectStateFormat(spanOf(c.file));
+        if (c.format == StateFormat::Unknown)
+            EXPECT_NE(format, StateFormat::PuNES) << c.name;
+        else
+            EXPECT_EQ(format, c.format) << c.name;
     }
 }
 
@@ -145,6 +194,8 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
         {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
          StateFormat::Unknown},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
+        {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
+        {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
         {"an empty file", kKindNNNesterJ, {}, StateFormat::Unknown},
     };
@@ -258,6 +309,48 @@ std::vector<Refusal> malformedFiles()
         [](Bytes& f) { f[find(f, "RAM\0", 0x801) + 8] = 2; });
     add("Nestopia zlib not inflating", nstZlib, FormatError::InflateFailed,
         [](Bytes& f) { f[find(f, "RAM\0") + 12] ^= 0x55; });
+
+    // ares: a cut file or one byte more hangs or misleads the emulator,
+    // so any size but the layout's is refused.
+    const Bytes ares = makeAresState(memory);
+    const std::size_t aresCartridgeThread = 533, aresCpuThread = 16966;
+    auto aresVersion = [](const char* version) {
+        return [version](Bytes& f) {
+            std::fill(f.begin() + 5, f.begin() + 21, 0);
+            std::memcpy(f.data() + 5, version, std::strlen(version));
+        };
+    };
+    add("ares header cut short", Bytes(ares.begin(), ares.begin() + 532), FormatError::Truncated, none);
+    add("ares file cut short by a byte", ares, FormatError::UnknownBoard, [](Bytes& f) { f.pop_back(); });
+    add("ares file a byte longer", ares, FormatError::UnknownBoard, [](Bytes& f) { f.push_back(0); });
+    add("ares state of another board's size", ares, FormatError::UnknownBoard,
+        [](Bytes& f) { f.resize(f.size() - 0x2000); });
+    add("ares cartridge thread of no system's frequency", ares, FormatError::UnknownBoard,
+        [&](Bytes& f) { f[aresCartridgeThread] ^= 1; });
+    add("ares CPU thread's scalar off", ares, FormatError::UnknownBoard, [&](Bytes& f) { f[aresCpuThread + 8] ^= 1; });
+    add("ares without the synchronize flag", ares, FormatError::BadHeader, [](Bytes& f) { f[4] = 0; });
+    add("ares of a newer version", ares, FormatError::UnknownVersion, aresVersion("v145"));
+    add("ares of a version that only begins as a known one", ares, FormatError::UnknownVersion, aresVersion("1250"));
+    add("ares of no version", ares, FormatError::UnknownVersion, aresVersion(""));
+
+    // puNES: the places follow from the version; the flags and bank
+    // offsets after the cartridge's RAM say whether it is the 8 KiB.
+    const Bytes punes = makePunesState(memory, 29);
+    const std::size_t punesRamFlag = 10810, punesMappedBank = 19006, punesBatteryFlag = 19010;
+    add("puNES version older than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 22); });
+    add("puNES version newer than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 30); });
+    add("puNES SHA-1 not agreeing with its digits", punes, FormatError::NotRecognised, [](Bytes& f) { f[4] ^= 1; });
+    add("puNES cut inside the variables", Bytes(punes.begin(), punes.begin() + 1000), FormatError::Truncated, none);
+    add("puNES cut before the screen", punes, FormatError::Truncated, [](Bytes& f) { f.resize(f.size() - 256 * 240 * 2); });
+    add("puNES without cartridge RAM", punes, FormatError::MissingWram, [&](Bytes& f) { put32(f, punesRamFlag, 0); });
+    add("puNES cartridge RAM flag neither 0 nor 1", punes, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, punesRamFlag, 2); });
+    add("puNES cartridge RAM banked beyond 8 KiB", punes, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, punesMappedBank, 0x2000); });
+    add("puNES battery flag neither 0 nor 1", punes, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, punesBatteryFlag, 7); });
+    add("puNES battery part beyond 8 KiB", punes, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, punesBatteryFlag + 4, 0x2000); });
     return cases;
 }
 

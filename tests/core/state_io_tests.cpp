@@ -169,8 +169,8 @@ TEST(StateIo, SharedHeroNameAndReturnFlagByte)
     for (const Layout& l : layouts) {
         for (const Edit& e : edits) {
             SCOPED_TRACE(std::string(kindName(l.kind)) + ", " + e.what);
-            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).hero + 8), l.sharedAt);
-            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).returnFlags), l.sharedAt);
+            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).at(StateBlock::Hero) + 8), l.sharedAt);
+            ASSERT_EQ(static_cast<std::size_t>(layoutFor(l.kind).at(StateBlock::ReturnFlags)), l.sharedAt);
             Bytes before = makeSampleStateBytes(l.kind);
             before[l.sharedAt] = 0x25;
             ASSERT_TRUE(writeFile(path.str(), before));

@@ -202,10 +202,10 @@ TEST_P(FceuxStates, EditedStateLoadsInFceuxWithEveryEditedByte)
     // The editor finds the very memories the script wrote.
     const FormatUnit* unit = unitFor(detectStateFormat(spanOf(real)));
     ASSERT_NE(unit, nullptr);
-    static ConsoleMemory found;
-    ASSERT_EQ(unit->read(spanOf(real), found, nullptr), FormatError::None);
+    Located found;
+    ASSERT_EQ(unit->locate(spanOf(real), found), FormatError::None);
     const ConsoleMemory known = makeKnownMemory();
-    EXPECT_EQ(firstDifference(found, known), "");
+    EXPECT_EQ(firstDifference(found.memory, known), "");
 
     std::string path = dir + "/edited.fc" + std::to_string(form.slot);
     writeFileBytes(path, real);

@@ -427,14 +427,12 @@ TEST_P(RoundTrip, EditsOnThePageAndInADialogAreSavedAndEverythingElseKept)
     model::writeMemoryField(want, "wages", 4660);
 
     const Bytes after = readFile(path);
-    static ConsoleMemory got;
-    static ConsoleMemory scratch;
-    Bytes restBefore, restAfter;
+    Located got, was;
     ASSERT_EQ(detectStateFormat(spanOf(after)), c.format);
-    ASSERT_EQ(c.unit->read(spanOf(after), got, &restAfter), FormatError::None);
-    ASSERT_EQ(c.unit->read(spanOf(before), scratch, &restBefore), FormatError::None);
-    EXPECT_EQ(firstDifference(got, want), "");
-    EXPECT_TRUE(restAfter == restBefore) << "something besides the two memories changed";
+    ASSERT_EQ(c.unit->locate(spanOf(after), got), FormatError::None);
+    ASSERT_EQ(c.unit->locate(spanOf(before), was), FormatError::None);
+    EXPECT_EQ(firstDifference(got.memory, want), "");
+    EXPECT_TRUE(got.rest == was.rest) << "something besides the two memories changed";
     EXPECT_TRUE(c.sameForm(before, after)) << "stored in another form";
     EXPECT_EQ(folderNames(), names) << "a file was left beside the state";
 }
@@ -469,9 +467,9 @@ protected:
     void expectNextSaveWrites()
     {
         EXPECT_EQ(save(), "Save Complete");
-        static ConsoleMemory got;
-        ASSERT_EQ(kFceuxUnit.read(spanOf(readFile(path)), got, nullptr), FormatError::None);
-        EXPECT_EQ(model::readMemoryField(got, model::memberField(0, "level")), 42u);
+        Located got;
+        ASSERT_EQ(kFceuxUnit.locate(spanOf(readFile(path)), got), FormatError::None);
+        EXPECT_EQ(model::readMemoryField(got.memory, model::memberField(0, "level")), 42u);
     }
 
     Bytes before;
