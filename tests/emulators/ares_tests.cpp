@@ -17,7 +17,7 @@ constexpr double kGameSeconds = 30;       // ares up and the game started
 constexpr double kSavePressSeconds = 5;   // for the state after one press
 constexpr int kSavePresses = 4;
 constexpr double kQuitSeconds = 20;       // battery file written, ares gone
-constexpr auto kSettle = std::chrono::milliseconds(1000);    // the game running
+constexpr auto kSettle = std::chrono::milliseconds(1000);    // the pattern written
 constexpr auto kAfterLoad = std::chrono::milliseconds(1500);  // frames after loading
 constexpr auto kSizeSettles = std::chrono::milliseconds(200);
 
@@ -72,7 +72,7 @@ public:
     std::string statePath() const { return folder_ + "/game.bs1"; }
 
     // Starts it and waits until the game runs: its window shows up before
-    // that, and takes the game's name once it does.
+    // that, and takes the game's name once it does; then a second more.
     bool start()
     {
         std::filesystem::create_directories(folder_ + "/data/ares");
@@ -83,15 +83,19 @@ public:
                             {"DISPLAY=" + display_.name, "HOME=" + folder_ + "/home",
                              "XDG_DATA_HOME=" + folder_ + "/data", "XDG_CONFIG_HOME=" + folder_ + "/home"},
                             log_);
-        return pid_ > 0 && waitUntil(pid_, kGameSeconds, [&] {
-                   for (const std::string& window : windowsOf(display_, firstChildOf(pid_))) {
-                       if (windowName(display_, window) == "game") {
-                           window_ = window;
-                           return true;
-                       }
-                   }
-                   return false;
-               });
+        bool started = pid_ > 0 && waitUntil(pid_, kGameSeconds, [&] {
+                           for (const std::string& window : windowsOf(display_, firstChildOf(pid_))) {
+                               if (windowName(display_, window) == "game") {
+                                   window_ = window;
+                                   return true;
+                               }
+                           }
+                           return false;
+                       });
+        // The name comes with the first frames, before the program has
+        // written all of the pattern.
+        std::this_thread::sleep_for(kSettle);
+        return started;
     }
 
     bool press(const char* key) { return pressKey(display_, window_, key); }
@@ -196,7 +200,6 @@ TEST_F(AresStates, EditedStateLoadsInAresWithEveryEditedByte)
         std::filesystem::create_directories(dir + "/load");
         writeFileBytes(run.statePath(), saved);
         ASSERT_TRUE(run.start()) << "the game did not start in ares\n" << logTail(run.log());
-        std::this_thread::sleep_for(kSettle);
         ASSERT_TRUE(run.press(kLoadKey));
         std::this_thread::sleep_for(kAfterLoad);
         loaded = run.quit();

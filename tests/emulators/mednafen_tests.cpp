@@ -20,7 +20,7 @@ constexpr double kWindowSeconds = 30;     // Mednafen up, its window shown
 constexpr double kSavePressSeconds = 5;   // for the state after one F5
 constexpr int kSavePresses = 4;
 constexpr double kQuitSeconds = 20;       // battery file written, Mednafen gone
-constexpr auto kSettle = std::chrono::milliseconds(1000);    // the game running
+constexpr auto kSettle = std::chrono::milliseconds(1000);    // the pattern written
 constexpr auto kAfterLoad = std::chrono::milliseconds(1500);  // frames after F7
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kSectionNameBytes = 32;
@@ -151,7 +151,8 @@ public:
     }
     ~MednafenRun() { killProcessGroup(pid_); }
 
-    // Starts it and waits for its window.
+    // Starts it and waits for its window, then a second more, for the
+    // program to have written all of the pattern.
     bool start(const std::string& cartridge, const std::vector<std::string>& settings)
     {
         std::vector<std::string> argv = {"timeout", "-k", "5", "120", mednafenProgram(), "-video.driver", "softfb",
@@ -162,11 +163,13 @@ public:
                             {"DISPLAY=" + display_.name, "HOME=" + home_, "MEDNAFEN_HOME=" + home_,
                              "SDL_AUDIODRIVER=dummy"},
                             log_);
-        return pid_ > 0 && waitUntil(pid_, kWindowSeconds, [&] {
-                   std::vector<std::string> windows = windowsOf(display_, firstChildOf(pid_));
-                   window_ = windows.empty() ? std::string() : windows.front();
-                   return !window_.empty();
-               });
+        bool shown = pid_ > 0 && waitUntil(pid_, kWindowSeconds, [&] {
+                         std::vector<std::string> windows = windowsOf(display_, firstChildOf(pid_));
+                         window_ = windows.empty() ? std::string() : windows.front();
+                         return !window_.empty();
+                     });
+        std::this_thread::sleep_for(kSettle);
+        return shown;
     }
 
     bool press(const char* key) { return pressKey(display_, window_, key); }
@@ -294,7 +297,6 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     {
         MednafenRun run(display, loadHome, loadLog);
         ASSERT_TRUE(run.start(dir + "/game.nes", {})) << "no window of Mednafen\n" << logTail(loadLog);
-        std::this_thread::sleep_for(kSettle);
         ASSERT_TRUE(run.press("F7"));
         std::this_thread::sleep_for(kAfterLoad);
         loaded = run.quit();
