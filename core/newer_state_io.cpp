@@ -185,6 +185,10 @@ StateFormat foreignFormatFor(const char* path, int kind)
     std::fclose(file);
 
     StateFormat format = detectStateFormat({head, got});
+    // A gzip member is told by what it inflates to: the whole file.
+    Bytes whole;
+    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B && readWholeFile(path, whole) == ReadWhole::Ok)
+        format = detectStateFormat(spanOf(whole));
     StateFormat own = StateFormat::Unknown;
     switch (kind) {
     case kKindNNNesterJ: own = StateFormat::SNSS; break;

@@ -16,7 +16,9 @@ const char kNewerEntry[] = "FCEUX, Mesen, Nestopia UE, RetroArch";
 
 const char kNewerFilter[] =
     "FCEUX, Mesen, Nestopia UE and RetroArch save states\0"
-    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*\0"
+    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*"
+    ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
+    "\0"
     "All files\0*.*\0";
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
@@ -39,6 +41,9 @@ const char* formatName(StateFormat format)
     case StateFormat::SNSS: return "an NNNesterJ save state";
     case StateFormat::Ares: return "an ares save state";
     case StateFormat::PuNES: return "a puNES save state";
+    case StateFormat::QuickNES: return "a QuickNES save state";
+    case StateFormat::Mednafen: return "a Mednafen save state";
+    case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
     case StateFormat::Unknown: break;
     }
     return "not a save state the editor knows";

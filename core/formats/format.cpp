@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "zlib_stream.h"
+
 #include <cstring>
 
 namespace {
@@ -7,6 +9,20 @@ namespace {
 bool startsWith(ByteSpan file, const char* magic, std::size_t length)
 {
     return file.size >= length && std::memcmp(file.data, magic, length) == 0;
+}
+
+// A gzip member is Mednafen's when it inflates to a Mednafen state. The
+// member's trailer gives its size before anything is inflated: nothing
+// larger than a state of the console ever is (about 200 KiB with its
+// preview).
+bool isMednafenGzip(ByteSpan file)
+{
+    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
+    if (!startsWith(file, "\x1F\x8B\x08", 3))
+        return false;
+    Bytes content;
+    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None &&
+           startsWith(spanOf(content), "MDFNSVST", 8);
 }
 
 }  // namespace
@@ -33,6 +49,12 @@ StateFormat detectStateFormat(ByteSpan file)
         return StateFormat::SNSS;
     if (startsWith(file, "BST1", 4))
         return StateFormat::Ares;
+    if (startsWith(file, "NESS", 4))
+        return StateFormat::QuickNES;
+    if (startsWith(file, "MDFNSVST", 8))
+        return StateFormat::Mednafen;
+    if (isMednafenGzip(file))
+        return StateFormat::MednafenGzip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
@@ -51,6 +73,9 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::RetroArch: return &kRetroArchUnit;
     case StateFormat::Ares: return &kAresUnit;
     case StateFormat::PuNES: return &kPunesUnit;
+    case StateFormat::QuickNES: return &kQuickNesUnit;
+    case StateFormat::Mednafen:
+    case StateFormat::MednafenGzip: return &kMednafenUnit;
     case StateFormat::Unknown:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;

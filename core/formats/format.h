@@ -39,6 +39,9 @@ enum class StateFormat : std::uint8_t {
     SNSS,           // "SNSS": the fixed NNNesterJ layout
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
+    QuickNES,       // "NESS": bare, as BizHawk keeps it, or inside RetroArch's wrappers
+    Mednafen,       // "MDFNSVST", stored as it is
+    MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -134,5 +137,7 @@ extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
 extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
 extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
+extern const FormatUnit kQuickNesUnit;   // NESS blocks
+extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 
 #endif

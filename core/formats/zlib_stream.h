@@ -1,4 +1,5 @@
-// The two calls into zlib that the format units need.
+// The compression calls the format units need: zlib streams and gzip members,
+// always of whole buffers.
 #ifndef QUILLFEN_ZLIB_STREAM_H
 #define QUILLFEN_ZLIB_STREAM_H
 
@@ -16,5 +17,13 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
 // Compresses `data` into one zlib stream at `level` (0-9, or -1 for zlib's
 // default).
 FormatError deflateStream(ByteSpan data, int level, Bytes& out);
+
+// One whole gzip member ending exactly at the end of `compressed`; its size
+// from the member's trailer. TooLarge past `limit`, InflateFailed when it does
+// not inflate or its CRC or size do not match.
+FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out);
+// Compresses `data` into one gzip member at `level` (zlib's scale, 0-9), with
+// `header` (10 bytes, flags 0) as its header: the one the file had.
+FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, Bytes& out);
 
 #endif

@@ -37,4 +37,21 @@ inline Bytes zlibStream(const Bytes& data, int level)
     return zlibStream(data.data(), data.size(), level);
 }
 
+// One gzip member as zlib's gzwrite makes it: a header with no name and
+// mtime 0, the extra flags zlib sets from the level, Unix as the system.
+inline Bytes gzipMember(const Bytes& data, int level)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())) + 32);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 #endif

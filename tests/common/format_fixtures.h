@@ -34,6 +34,19 @@ Bytes makeMesen2State(const ConsoleMemory& memory, bool compressed);
 // RetroArch core's form without.
 Bytes makeMesen09State(const ConsoleMemory& memory, bool standalone);
 
+// QuickNES: "NESS", the blocks the libretro core writes (LRAM and SRAM
+// among them), "gend"; nothing after it.
+Bytes makeQuickNesState(const ConsoleMemory& memory);
+
+// Mednafen: how a state is stored and what its header holds.
+struct MednafenForm {
+    int gzipLevel = 6;              // the level of its gzip member; -1: stored as it is
+    std::uint32_t previewWidth = 256;
+    std::uint32_t previewHeight = 224;
+    bool bigEndianFlag = false;     // the total length's top bit
+};
+Bytes makeMednafenState(const ConsoleMemory& memory, const MednafenForm& form);
+
 // RetroArch: "RASTATE" 0x01 with a MEM block holding `coreState` (and, when
 // `withReplay`, an RPLY block before it and an ACHV block after), then END.
 Bytes wrapRastate(const Bytes& coreState, bool withReplay);

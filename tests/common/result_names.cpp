@@ -82,6 +82,9 @@ std::string formatName(StateFormat format)
     case StateFormat::SNSS: return "SNSS";
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
+    case StateFormat::QuickNES: return "QuickNES";
+    case StateFormat::Mednafen: return "Mednafen";
+    case StateFormat::MednafenGzip: return "MednafenGzip";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -116,6 +116,11 @@ const std::vector<Form>& forms()
          [](M m) { return wrapRzip(wrapRastate(makeNestopiaState(m, true, true), false), 1000); }},
         {"rzip, FCEUmm without RASTATE", StateFormat::RetroArchRzip,
          [](M m) { return wrapRzip(makeFceummState(m), 8192); }},
+        // The QuickNES core's state, as the other cores' states.
+        {"RASTATE, QuickNES", StateFormat::RetroArch, [](M m) { return wrapRastate(makeQuickNesState(m), false); }},
+        {"rzip, RASTATE with RPLY and ACHV, QuickNES", StateFormat::RetroArchRzip,
+         [](M m) { return wrapRzip(wrapRastate(makeQuickNesState(m), true), 131072); }},
+        {"QuickNES without RASTATE", StateFormat::QuickNES, [](M m) { return makeQuickNesState(m); }},
     };
     return all;
 }
@@ -303,6 +308,8 @@ std::vector<Refusal> refusedFiles()
         [](Bytes& f) { put32(f, 12, get32(f, 12) + 1); });
     add("rzip bytes after the last chunk", rzip, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
     add("rzip around rzip", wrapRzip(rzip, 4096), FormatError::UnknownCoreState, none);
+    add("RASTATE around a QuickNES state cut short", wrapRastate(makeQuickNesState(memory), false),
+        FormatError::Truncated, [](Bytes& f) { put32(f, find(f, "MEM ") + 4, get32(f, find(f, "MEM ") + 4) - 8); });
     return cases;
 }
 

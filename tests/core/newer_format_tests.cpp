@@ -4,6 +4,7 @@
 // check; malformed files; and saves whose new file cannot take the old
 // one's place.
 #include "core_test_support.h"
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "newer_state_io.h"
 #include "newer_test_support.h"
@@ -32,6 +33,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+Bytes gzipOf(const Bytes& data)
+{
+    return gzipMember(data, 6);
+}
+
+// A gzip member whose trailer gives another size.
+Bytes withGzipSize(Bytes member, std::uint32_t size)
+{
+    put32(member, member.size() - 4, size);
+    return member;
+}
+
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> all = {
@@ -48,6 +61,18 @@ const std::vector<Form>& forms()
         {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
         {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
         {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
+        // QuickNES: the core's state as BizHawk keeps it.
+        {"QuickNES bare", StateFormat::QuickNES, [](const ConsoleMemory& m) { return makeQuickNesState(m); }},
+        // Mednafen: gzip at its default level and at the others zlib marks
+        // in the header, stored as it is, from a big-endian machine.
+        {"Mednafen gzip", StateFormat::MednafenGzip, [](const ConsoleMemory& m) { return makeMednafenState(m, {}); }},
+        {"Mednafen gzip level 9", StateFormat::MednafenGzip,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {9}); }},
+        {"Mednafen gzip level 1", StateFormat::MednafenGzip,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {1}); }},
+        {"Mednafen raw", StateFormat::Mednafen, [](const ConsoleMemory& m) { return makeMednafenState(m, {-1}); }},
+        {"Mednafen raw, big-endian flag", StateFormat::Mednafen,
+         [](const ConsoleMemory& m) { return makeMednafenState(m, {-1, 256, 224, true}); }},
     };
     return all;
 }
@@ -78,6 +103,9 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
          makeNestopiaState(two, false, false)},
         {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
         {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
+        {"QuickNES", &kQuickNesUnit, makeQuickNesState(one), makeQuickNesState(two)},
+        {"Mednafen gzip and raw", &kMednafenUnit, makeMednafenState(one, {}), makeMednafenState(two, {-1})},
+        {"Mednafen gzip at two levels", &kMednafenUnit, makeMednafenState(one, {9}), makeMednafenState(two, {1})},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -123,11 +151,35 @@ TEST(NewerFormats, DetectionByFirstBytes)
         {"fcsx", StateFormat::Unknown},
         {"BST1", StateFormat::Ares},
         {"BST", StateFormat::Unknown},
+        {std::string("NESS\xFF\xFF\xFF\xFF", 8), StateFormat::QuickNES},
+        {"NES\x1A", StateFormat::Unknown},  // a ROM, not a state
+        {"MDFNSVST", StateFormat::Mednafen},
+        {"MDFNSVS", StateFormat::Unknown},
+        {"mdfnsvst", StateFormat::Unknown},
     };
     for (const Case& c : cases) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         EXPECT_EQ(detectStateFormat({data, c.bytes.size()}), c.format) << c.bytes;
     }
+
+    // A gzip member is Mednafen's by what it inflates to.
+    const Bytes mednafen = makeMednafenState(makeMemory(1), {});
+    Bytes damaged = mednafen;
+    damaged[damaged.size() / 2] ^= 0x55;
+    const Bytes zeros(64, 0);
+    const struct {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    } members[] = {
+        {"Mednafen's state", mednafen, StateFormat::MednafenGzip},
+        {"another file", gzipOf(zeros), StateFormat::Unknown},
+        {"a damaged member", damaged, StateFormat::Unknown},
+        {"a member cut short", Bytes(mednafen.begin(), mednafen.begin() + 40), StateFormat::Unknown},
+        {"a trailer claiming more than any state", withGzipSize(mednafen, 0x7FFFFFFF), StateFormat::Unknown},
+    };
+    for (const auto& member : members)
+        EXPECT_EQ(detectStateFormat(spanOf(member.file)), member.format) << member.name;
 }
 
 // puNES files carry no mark: a known-looking version and the program ROM's
@@ -193,6 +245,9 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
         {"FCEUX through Nesticle", kKindNesticle, makeFceuxState(memory, false), StateFormat::FCEUX},
         {"Nestopia tree through Nestopia", kKindNestopia, makeNestopiaState(memory, false, true),
          StateFormat::Unknown},
+        {"QuickNES through NNNesterJ", kKindNNNesterJ, makeQuickNesState(memory), StateFormat::QuickNES},
+        {"Mednafen gzip through FCEUltra", kKindFCEUltra, makeMednafenState(memory, {}), StateFormat::MednafenGzip},
+        {"Mednafen raw through Nesticle", kKindNesticle, makeMednafenState(memory, {-1}), StateFormat::Mednafen},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
         {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
         {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
@@ -230,6 +285,30 @@ std::size_t find(const Bytes& file, const char* tag, long long size = -1)
 }
 
 void rename(Bytes& file, std::size_t at, const char* tag) { std::memcpy(file.data() + at, tag, 4); }
+
+std::size_t findText(const Bytes& file, const std::string& text)
+{
+    auto at = std::search(file.begin(), file.end(), text.begin(), text.end());
+    EXPECT_NE(at, file.end()) << text;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+void overwrite(Bytes& file, const std::string& from, const std::string& to)
+{
+    std::memcpy(file.data() + findText(file, from), to.data(), to.size());
+}
+
+// A raw Mednafen state with one byte less in a variable (its name with its
+// length byte before it), its section and the total length counting it.
+void shrinkVariable(Bytes& file, const std::string& section, const std::string& variable)
+{
+    const std::size_t sectionSizeAt = findText(file, section) + 32;
+    const std::size_t sizeAt = findText(file, variable) + variable.size();
+    put32(file, sizeAt, get32(file, sizeAt) - 1);
+    file.erase(file.begin() + static_cast<long>(sizeAt) + 4);
+    put32(file, sectionSizeAt, get32(file, sectionSizeAt) - 1);
+    put32(file, 20, get32(file, 20) - 1);
+}
 
 std::vector<Refusal> malformedFiles()
 {
@@ -351,6 +430,81 @@ std::vector<Refusal> malformedFiles()
         [&](Bytes& f) { put32(f, punesBatteryFlag, 7); });
     add("puNES battery part beyond 8 KiB", punes, FormatError::WrongWramSize,
         [&](Bytes& f) { put32(f, punesBatteryFlag + 4, 0x2000); });
+    // QuickNES
+    const Bytes ness = makeQuickNesState(memory);
+    const std::size_t gend = ness.size() - 8;
+    add("QuickNES header cut short", Bytes(ness.begin(), ness.begin() + 6), FormatError::Truncated, none);
+    add("QuickNES group size not that of a group", ness, FormatError::BadHeader, [](Bytes& f) { put32(f, 4, 0); });
+    add("QuickNES file ending before gend", Bytes(ness.begin(), ness.begin() + static_cast<long>(gend)),
+        FormatError::Truncated, none);
+    add("QuickNES file ending inside a block header", Bytes(ness.begin(), ness.begin() + static_cast<long>(gend) + 4),
+        FormatError::Truncated, none);
+    add("QuickNES block past the end", ness, FormatError::Truncated,
+        [](Bytes& f) { put32(f, find(f, "SRAM", 0x2000) + 4, 0x2009); });
+    add("QuickNES gend with a size", ness, FormatError::BadHeader, [&](Bytes& f) { put32(f, gend + 4, 1); });
+    add("QuickNES group inside the state", ness, FormatError::NotSupported,
+        [](Bytes& f) { put32(f, find(f, "TIME", 8) + 4, 0xFFFFFFFF); });
+    add("QuickNES without LRAM", ness, FormatError::MissingRam,
+        [](Bytes& f) { rename(f, find(f, "LRAM", 0x800), "LRAX"); });
+    add("QuickNES LRAM of the wrong size", ness, FormatError::WrongRamSize, [](Bytes& f) {
+        rename(f, find(f, "LRAM", 0x800), "LRAX");
+        rename(f, find(f, "SPRT", 0x100), "LRAM");
+    });
+    // A build other than the libretro core leaves SRAM out while the
+    // battery RAM holds nothing but 0xFF.
+    add("QuickNES without SRAM", ness, FormatError::MissingWram,
+        [](Bytes& f) { rename(f, find(f, "SRAM", 0x2000), "SRAX"); });
+    add("QuickNES SRAM of the wrong size", ness, FormatError::WrongWramSize, [](Bytes& f) {
+        rename(f, find(f, "SRAM", 0x2000), "SRAX");
+        rename(f, find(f, "NTAB", 0x800), "SRAM");
+    });
+
+    // Mednafen, stored as it is unless the edit is made inside the gzip
+    // member.
+    const Bytes mdfn = makeMednafenState(memory, {-1});
+    const std::size_t firstSection = 32 + 256 * 224 * 3;
+    auto inGzip = [](auto edit) {
+        return [edit](Bytes& f) {
+            edit(f);
+            f = gzipOf(f);
+        };
+    };
+    add("Mednafen header cut short", Bytes(mdfn.begin(), mdfn.begin() + 30), FormatError::Truncated, none);
+    add("Mednafen version older than its loader reads", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 16, 0x8FF); });
+    add("Mednafen version the loader takes as negative", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 16, 0x80000000); });
+    add("Mednafen total length past the end", mdfn, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("Mednafen gzip member inflating short of the total length", mdfn, FormatError::Truncated,
+        inGzip([](Bytes& f) { f.pop_back(); }));
+    add("Mednafen total length inside the header", mdfn, FormatError::BadHeader, [](Bytes& f) { put32(f, 20, 31); });
+    add("Mednafen preview past the total length", mdfn, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 28, 0x10000); });
+    add("Mednafen section past the total length", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, 20, get32(f, 20) - 1); });
+    add("Mednafen section header cut by the total length", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { f.resize(f.size() + 10); put32(f, 20, static_cast<std::uint32_t>(f.size())); });
+    add("Mednafen variable past its section", mdfn, FormatError::LengthPastParent,
+        [](Bytes& f) { put32(f, findText(f, "\x03RAM") + 4, 0x900); });
+    add("Mednafen section twice", mdfn, FormatError::BadKey, [&](Bytes& f) {
+        std::memcpy(f.data() + firstSection, "CPUC\0", 5);  // the first section, MDFNRINP, renamed
+    });
+    add("Mednafen without CPU/RAM", mdfn, FormatError::MissingRam,
+        [](Bytes& f) { overwrite(f, "\x03RAM", "\x03RAX"); });
+    add("Mednafen RAM only in another section", mdfn, FormatError::MissingRam,
+        [](Bytes& f) { overwrite(f, std::string("CPU\0", 4), "CPX"); });
+    add("Mednafen RAM of the wrong size", mdfn, FormatError::WrongRamSize,
+        [](Bytes& f) { shrinkVariable(f, std::string("CPU\0", 4), "\x03RAM"); });
+    add("Mednafen without MAPR/WRAM", mdfn, FormatError::MissingWram,
+        [](Bytes& f) { overwrite(f, "\x04WRAM", "\x04WRAX"); });
+    add("Mednafen WRAM of the wrong size", mdfn, FormatError::WrongWramSize,
+        [](Bytes& f) { shrinkVariable(f, "MAPR", "\x04WRAM"); });
+    add("Mednafen gzip member with a file name", makeMednafenState(memory, {}), FormatError::NotSupported,
+        [](Bytes& f) {
+            const std::string name("slot.mc0", 9);
+            f.insert(f.begin() + 10, name.begin(), name.end());
+            f[3] = 0x08;  // FNAME
+        });
     return cases;
 }
 

@@ -286,7 +286,8 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     ASSERT_TRUE(request.called);
     const std::vector<std::string> filter = {
         "FCEUX, Mesen, Nestopia UE and RetroArch save states",
-        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*",
+        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*"
+        ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");

@@ -1,0 +1,220 @@
+// Mednafen states (.mc0 to .mc9), written as one gzip member (the default)
+// or, with compression turned off, as they are.
+//
+// Inside: a 32-byte header ("MDFNSVST", u64 save time, u32 version, u32
+// total length whose top bit is a flag, u32 preview width and height), the
+// preview (width x height x 3 bytes), then sections up to the total length:
+// a 32-byte name padded with zeros, a u32 size, and that many bytes of
+// variables, each a length byte, the name, a u32 size and the data.
+//
+// RAM is the variable "RAM" of the section "CPU", the cartridge's battery
+// RAM the variable "WRAM" of the section "MAPR". Only those two sections
+// are looked into. The emulator reads exactly the total length and ignores
+// anything after it, which is kept; it refuses two sections of one name,
+// and where a variable appears twice the last one counts, as here. A write
+// replaces the two variables' data in place, so the total length and the
+// section sizes stay right; a gzip member is made again with the file's own
+// header, at the level that header names.
+#include "format.h"
+
+#include "span_fields.h"
+#include "zlib_stream.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 32;
+constexpr std::size_t kVersionAt = 16;
+constexpr std::size_t kTotalLengthAt = 20;
+constexpr std::size_t kWidthAt = 24;
+constexpr std::size_t kHeightAt = 28;
+constexpr std::uint32_t kTotalLengthMask = 0x7FFFFFFF;  // the top bit: variables stored big-endian
+constexpr std::uint32_t kOldestVersion = 0x900;           // the loader refuses older ones
+
+constexpr std::size_t kSectionNameBytes = 32;
+constexpr std::size_t kSectionHeaderBytes = kSectionNameBytes + 4;
+
+// A state of the console with its preview is about 200 KiB; no gzip member
+// is inflated past this.
+constexpr std::size_t kMaxStateBytes = 16u * 1024 * 1024;
+
+// gzip: the header's flag byte and its "extra flags", which zlib sets from
+// the level it compressed at.
+constexpr std::size_t kGzipFlagsAt = 3;
+constexpr std::size_t kGzipExtraFlagsAt = 8;
+constexpr std::uint8_t kSlowestLevelMark = 2;
+constexpr std::uint8_t kFastestLevelMark = 4;
+constexpr int kDefaultLevel = 6;  // Mednafen's own filesys.state_comp_level
+
+// The state taken out of the file, and where its two memories lie.
+struct Content {
+    bool gzip = false;
+    Bytes inflated;     // the state, when the file is a gzip member
+    ByteSpan state = {nullptr, 0};
+    std::size_t ramAt = 0;
+    std::size_t wramAt = 0;
+};
+
+struct Found {
+    bool nameSeen = false;
+    bool found = false;
+    std::size_t at = 0;
+};
+
+// The variables of one section, from `at` to `end`; notes the one called
+// `wanted` of `size` bytes.
+FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const char* wanted, std::uint32_t size,
+                          Found& found)
+{
+    const std::size_t wantedLength = std::strlen(wanted);
+    while (at < end) {
+        const std::size_t nameLength = state.data[at];
+        std::uint32_t recorded = 0;
+        if (end - at < 1 + nameLength + 4 || !u32At(state, at + 1 + nameLength, recorded))
+            return FormatError::LengthPastParent;
+        const std::size_t dataAt = at + 1 + nameLength + 4;
+        if (end - dataAt < recorded)
+            return FormatError::LengthPastParent;
+        if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0) {
+            found.nameSeen = true;
+            if (recorded == size) {
+                found.found = true;
+                found.at = dataAt;
+            }
+        }
+        at = dataAt + recorded;
+    }
+    return FormatError::None;
+}
+
+FormatError scanState(ByteSpan state, Content& content)
+{
+    std::uint32_t version = 0, lengthField = 0, width = 0, height = 0;
+    if (state.size < kHeaderBytes || !u32At(state, kVersionAt, version) ||
+        !u32At(state, kTotalLengthAt, lengthField) || !u32At(state, kWidthAt, width) ||
+        !u32At(state, kHeightAt, height))
+        return FormatError::Truncated;
+    // The loader takes the version as a signed number.
+    if (std::memcmp(state.data, "MDFNSVST", 8) != 0 || version < kOldestVersion || version > 0x7FFFFFFF)
+        return FormatError::BadHeader;
+    const std::size_t total = lengthField & kTotalLengthMask;
+    if (total < kHeaderBytes)
+        return FormatError::BadHeader;
+    if (total > state.size)
+        return FormatError::Truncated;
+    const std::uint64_t preview = std::uint64_t(width) * height * 3;
+    if (preview > total - kHeaderBytes)
+        return FormatError::BadHeader;
+
+    Found ram, wram;
+    std::set<std::string> names;
+    std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
+    while (at < total) {
+        std::uint32_t size = 0;
+        if (total - at < kSectionHeaderBytes || !u32At(state, at + kSectionNameBytes, size))
+            return FormatError::LengthPastParent;
+        const std::size_t dataAt = at + kSectionHeaderBytes;
+        if (total - dataAt < size)
+            return FormatError::LengthPastParent;
+        const char* name = reinterpret_cast<const char*>(state.data + at);
+        const void* nameEnd = std::memchr(name, 0, kSectionNameBytes);
+        const std::string sectionName(name, nameEnd ? static_cast<const char*>(nameEnd) : name + kSectionNameBytes);
+        if (!names.insert(sectionName).second)
+            return FormatError::BadKey;  // the emulator refuses a section twice
+        FormatError result = FormatError::None;
+        if (sectionName == "CPU")
+            result = scanVariables(state, dataAt, dataAt + size, "RAM", kRamBytes, ram);
+        else if (sectionName == "MAPR")
+            result = scanVariables(state, dataAt, dataAt + size, "WRAM", kWramBytes, wram);
+        if (result != FormatError::None)
+            return result;
+        at = dataAt + size;
+    }
+    if (!ram.found)
+        return ram.nameSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
+    if (!wram.found)
+        return wram.nameSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
+    content.ramAt = ram.at;
+    content.wramAt = wram.at;
+    return FormatError::None;
+}
+
+FormatError takeOut(ByteSpan file, Content& content)
+{
+    content.gzip = file.size >= 2 && file.data[0] == 0x1F && file.data[1] == 0x8B;
+    if (content.gzip) {
+        // Only a plain gzip header (no name, comment or extra field) can be
+        // written back as it was.
+        if (file.size <= kGzipExtraFlagsAt)
+            return FormatError::Truncated;
+        if (file.data[kGzipFlagsAt] != 0)
+            return FormatError::NotSupported;
+        FormatError result = inflateGzip(file, kMaxStateBytes, content.inflated);
+        if (result != FormatError::None)
+            return result;
+        content.state = spanOf(content.inflated);
+    } else {
+        content.state = file;
+    }
+    return scanState(content.state, content);
+}
+
+// The level zlib marked in a gzip header's extra flags.
+int levelFor(const std::uint8_t* gzipHeader)
+{
+    switch (gzipHeader[kGzipExtraFlagsAt]) {
+    case kSlowestLevelMark: return 9;
+    case kFastestLevelMark: return 1;
+    default: return kDefaultLevel;
+    }
+}
+
+// What locate notes (see Located): places[0] and places[1] are RAM and
+// WRAM in the state; for a gzip member `form` is kGzip, `payload` holds
+// the inflated state and `param` the level to compress it again at, and
+// otherwise the places are in the file itself.
+constexpr std::uint32_t kGzip = 1;
+
+FormatError locateMednafen(ByteSpan file, Located& found)
+{
+    found = Located();
+    Content content;
+    FormatError result = takeOut(file, content);
+    if (result != FormatError::None)
+        return result;
+    const std::uint8_t* state = content.state.data;
+    std::memcpy(found.memory.ram, state + content.ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, state + content.wramAt, kWramBytes);
+    found.rest.assign(state, state + content.state.size);
+    std::memset(found.rest.data() + content.ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + content.wramAt, 0, kWramBytes);
+    found.format = content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen;
+    found.places = {{content.ramAt, kRamBytes}, {content.wramAt, kWramBytes}};
+    if (content.gzip) {
+        found.form = kGzip;
+        found.param = static_cast<std::uint32_t>(levelFor(file.data));
+        found.payload = std::move(content.inflated);
+    }
+    return FormatError::None;
+}
+
+FormatError rebuildMednafen(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
+{
+    if (found.form & kGzip)
+        out = found.payload;
+    else
+        out.assign(file.data, file.data + file.size);
+    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    if (!(found.form & kGzip))
+        return FormatError::None;
+    const Bytes state = std::move(out);
+    return deflateGzip(spanOf(state), static_cast<int>(found.param), file.data, out);
+}
+
+}  // namespace
+
+const FormatUnit kMednafenUnit = {StateFormat::Mednafen, locateMednafen, rebuildMednafen};

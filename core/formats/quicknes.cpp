@@ -1,0 +1,114 @@
+// QuickNES states: a block file. "NESS" and the size 0xFFFFFFFF open the
+// group of the whole state; then blocks of a four-character tag (stored in
+// reading order) and a u32 size, each followed by its data, until the block
+// "gend" of size 0 closes the group. Whatever follows "gend" (the rest of a
+// buffer a front end handed the core) is kept as it is.
+//
+// RAM is the block "LRAM" (0x800 bytes), the cartridge's battery RAM the
+// block "SRAM" (0x2000 bytes). The emulator's loader reads the blocks by
+// tag, in order, so where a tag appears twice the last one counts. Nothing
+// is compressed and no block is checksummed; a write replaces the two
+// blocks' data in place, so no size changes.
+#include "format.h"
+
+#include "span_fields.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockHeaderBytes = 8;
+constexpr std::uint32_t kGroupSize = 0xFFFFFFFF;  // the size of a block that opens a group
+
+// What the search for one memory's block found.
+struct Found {
+    bool tagSeen = false;  // a block of the tag, of any size
+    bool found = false;    // one of the right size
+    std::size_t at = 0;
+};
+
+bool hasTag(ByteSpan file, std::size_t at, const char* tag)
+{
+    return std::memcmp(file.data + at, tag, 4) == 0;
+}
+
+void note(Found& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wanted)
+{
+    found.tagSeen = true;
+    if (size == wanted) {
+        found.found = true;
+        found.at = dataAt;
+    }
+}
+
+// Finds the two blocks' data in the file.
+FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
+{
+    std::uint32_t groupSize = 0;
+    if (file.size < kBlockHeaderBytes || !u32At(file, 4, groupSize))
+        return FormatError::Truncated;
+    if (!hasTag(file, 0, "NESS") || groupSize != kGroupSize)
+        return FormatError::BadHeader;
+
+    Found ram, wram;
+    std::size_t at = kBlockHeaderBytes;
+    for (;;) {
+        std::uint32_t size = 0;
+        if (file.size - at < kBlockHeaderBytes || !u32At(file, at + 4, size))
+            return FormatError::Truncated;  // no "gend" before the end
+        if (hasTag(file, at, "gend")) {
+            if (size != 0)
+                return FormatError::BadHeader;
+            break;
+        }
+        // A group inside the state: no QuickNES writes one.
+        if (size == kGroupSize)
+            return FormatError::NotSupported;
+        const std::size_t dataAt = at + kBlockHeaderBytes;
+        if (file.size - dataAt < size)
+            return FormatError::Truncated;
+        if (hasTag(file, at, "LRAM"))
+            note(ram, dataAt, size, kRamBytes);
+        else if (hasTag(file, at, "SRAM"))
+            note(wram, dataAt, size, kWramBytes);
+        at = dataAt + size;
+    }
+    if (!ram.found)
+        return ram.tagSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
+    if (!wram.found)
+        return wram.tagSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
+    ramAt = ram.at;
+    wramAt = wram.at;
+    return FormatError::None;
+}
+
+// What locate notes (see Located): places[0] and places[1] are RAM and
+// WRAM in the file itself.
+FormatError locateQuickNes(ByteSpan file, Located& found)
+{
+    found = Located();
+    std::size_t ramAt = 0, wramAt = 0;
+    FormatError result = findMemories(file, ramAt, wramAt);
+    if (result != FormatError::None)
+        return result;
+    std::memcpy(found.memory.ram, file.data + ramAt, kRamBytes);
+    std::memcpy(found.memory.wram, file.data + wramAt, kWramBytes);
+    found.rest.assign(file.data, file.data + file.size);
+    std::memset(found.rest.data() + ramAt, 0, kRamBytes);
+    std::memset(found.rest.data() + wramAt, 0, kWramBytes);
+    found.format = StateFormat::QuickNES;
+    found.places = {{ramAt, kRamBytes}, {wramAt, kWramBytes}};
+    return FormatError::None;
+}
+
+FormatError rebuildQuickNes(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
+{
+    out.assign(file.data, file.data + file.size);
+    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
+    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    return FormatError::None;
+}
+
+}  // namespace
+
+const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildQuickNes};
