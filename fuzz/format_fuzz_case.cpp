@@ -113,6 +113,9 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         wrapRastate(makeFceummState(memory), false),
         wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
         wrapRzip(makeFceummState(memory), 4096),
+        makeAresState(memory),
+        makePunesState(memory, 29),
+        makePunesState(memory, 23),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

@@ -1,5 +1,5 @@
 // Writes one sample save state for each of the four older emulators and for
-// four of today's into a folder, each named with the file extension that
+// six of today's into a folder, each named with the file extension that
 // emulator gives its states. The states hold
 // the emulator's file shape and a plausible party, so the editor has
 // something to open before a real state is at hand.
@@ -54,6 +54,9 @@ const NewerSampleFile kNewerSampleFiles[] = {
     {"Mesen 2", "mesen.mss", [](const ConsoleMemory& m) { return makeMesen2State(m, true); }},
     {"RetroArch", "retroarch.state",
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), false), 131072); }},
+    // ares: slot 1 beside the ROM; puNES: slot 0, of its newest version.
+    {"ares", "ares.bs1", [](const ConsoleMemory& m) { return makeAresState(m); }},
+    {"puNES", "punes.p00", [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
 };
 
 }  // namespace

@@ -16,9 +16,10 @@ const char kNewerEntry[] = "FCEUX, Mesen, Nestopia UE, RetroArch";
 
 const char kNewerFilter[] =
     "FCEUX, Mesen, Nestopia UE and RetroArch save states\0"
-    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*"
-    ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
-    "\0"
+    "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*;"
+    "*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9;"
+    "*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9;"
+    "*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B\0"
     "All files\0*.*\0";
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";

@@ -197,6 +197,7 @@ const ForeignCase kForeignCases[] = {
      "This file looks like a compressed RetroArch save state, not a state of Nestopia."},
     {"RastateThroughNNNesterJ", "RASTATE\x01", 8, kKindNNNesterJ,
      "This file looks like a RetroArch save state, not a state of NNNesterJ."},
+    {"AresThroughNestopia", "BST1", 4, kKindNestopia, "This file looks like an ares save state, not a state of Nestopia."},
 };
 
 void PrintTo(const ForeignCase& c, std::ostream* os)
@@ -266,6 +267,26 @@ const RefusedCase kRefusedCases[] = {
      },
      "This file looks like an FCEUX save state. "
      "It ends in the middle of a header, section or value: the file is cut short."},
+    {"AresOfAnotherVersion",
+     [] {
+         Bytes bytes = makeAresState(makeMemory(4));
+         std::memcpy(bytes.data() + 5, "v145", 4);
+         return bytes;
+     },
+     "This file looks like an ares save state. It was written by a version of ares whose states the editor "
+     "cannot read: it reads those of ares 126 (state version 125)."},
+    {"AresCutShort",
+     [] {
+         Bytes bytes = makeAresState(makeMemory(4));
+         bytes.pop_back();
+         return bytes;
+     },
+     "This file looks like an ares save state. Its size or contents fit no cartridge board whose state the editor "
+     "can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut "
+     "short."},
+    {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
+     "This file looks like a puNES save state. "
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -286,8 +307,10 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     ASSERT_TRUE(request.called);
     const std::vector<std::string> filter = {
         "FCEUX, Mesen, Nestopia UE and RetroArch save states",
-        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*"
-        ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9",
+        "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;*.state*;"
+        "*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9;"
+        "*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9;"
+        "*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
@@ -386,6 +409,14 @@ const RoundTripCase kRoundTrips[] = {
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
      &kRetroArchUnit, StateFormat::RetroArchRzip,
      [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 4096; }},
+    // Fixed-order states: the size is the layout's, not one byte more or less.
+    {"Ares", [](const ConsoleMemory& m) { return makeAresState(m); }, &kAresUnit, StateFormat::Ares,
+     [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
+    // The version and the ROM's checksums at the start stay as they were.
+    {"Punes", [](const ConsoleMemory& m) { return makePunesState(m, 29); }, &kPunesUnit, StateFormat::PuNES,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() == before.size() && std::equal(before.begin(), before.begin() + 126, after.begin());
+     }},
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os)
