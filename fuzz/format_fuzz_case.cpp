@@ -113,6 +113,11 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         wrapRastate(makeFceummState(memory), false),
         wrapRzip(wrapRastate(makeNestopiaState(memory, true, true), true), 1000),
         wrapRzip(makeFceummState(memory), 4096),
+        makeQuickNesState(memory),
+        wrapRzip(wrapRastate(makeQuickNesState(memory), true), 4096),
+        makeMednafenState(memory, {}),
+        makeMednafenState(memory, {-1, 16, 14}),  // a small preview keeps the raw state short
+        makeMednafenState(memory, {9, 16, 14, true}),
         makeAresState(memory),
         makePunesState(memory, 29),
         makePunesState(memory, 23),

@@ -47,13 +47,18 @@ struct NewerSampleFile {
 
 // FCEUX: a compressed slot save, .fc0 to .fc9 (slot 1, beside the FCEUltra
 // sample's slot 0); Nestopia UE: .nst; Mesen 2: .mss; RetroArch: its
-// default, rzip around RASTATE around the Nestopia core's state.
+// default, rzip around RASTATE around the Nestopia core's state, and the
+// same around the QuickNES core's; Mednafen: slot 0, gzip-compressed, its
+// default.
 const NewerSampleFile kNewerSampleFiles[] = {
     {"FCEUX", "fceux.fc1", [](const ConsoleMemory& m) { return makeFceuxState(m, true); }},
     {"Nestopia UE", "nestopia-ue.nst", [](const ConsoleMemory& m) { return makeNestopiaState(m, false, false); }},
     {"Mesen 2", "mesen.mss", [](const ConsoleMemory& m) { return makeMesen2State(m, true); }},
     {"RetroArch", "retroarch.state",
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), false), 131072); }},
+    {"QuickNES (RetroArch)", "quicknes.state",
+     [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeQuickNesState(m), false), 131072); }},
+    {"Mednafen", "mednafen.mc0", [](const ConsoleMemory& m) { return makeMednafenState(m, {}); }},
     // ares: slot 1 beside the ROM; puNES: slot 0, of its newest version.
     {"ares", "ares.bs1", [](const ConsoleMemory& m) { return makeAresState(m); }},
     {"puNES", "punes.p00", [](const ConsoleMemory& m) { return makePunesState(m, 29); }},

@@ -409,6 +409,17 @@ const RoundTripCase kRoundTrips[] = {
      [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeNestopiaState(m, false, true), true), 4096); },
      &kRetroArchUnit, StateFormat::RetroArchRzip,
      [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 4096; }},
+    // The QuickNES core's state as RetroArch keeps it by default.
+    {"QuickNesRetroArchRzip",
+     [](const ConsoleMemory& m) { return wrapRzip(wrapRastate(makeQuickNesState(m), false), 131072); },
+     &kRetroArchUnit, StateFormat::RetroArchRzip,
+     [](const Bytes&, const Bytes& after) { return after.size() > 16 && headerU32(after, 8) == 131072; }},
+    // Mednafen's default: one gzip member, with the file's own gzip header.
+    {"MednafenGzip", [](const ConsoleMemory& m) { return makeMednafenState(m, {}); }, &kMednafenUnit,
+     StateFormat::MednafenGzip,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() > 10 && std::equal(before.begin(), before.begin() + 10, after.begin());
+     }},
     // Fixed-order states: the size is the layout's, not one byte more or less.
     {"Ares", [](const ConsoleMemory& m) { return makeAresState(m); }, &kAresUnit, StateFormat::Ares,
      [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
