@@ -129,7 +129,8 @@ public:
         EXPECT_TRUE(press(kQuitKey));
         bool ended = waitForExit(pid_, kQuitSeconds, nullptr);
         EXPECT_TRUE(ended) << "ares did not quit on its quit key\n" << logTail(log_);
-        killProcessGroup(pid_);
+        if (!ended)
+            killProcessGroup(pid_);  // only while it is ours: a reaped pid may be another's
         pid_ = -1;
         std::string battery = folder_ + "/game.ram";
         EXPECT_TRUE(fileExists(battery)) << "ares wrote no battery file\n" << logTail(log_);

@@ -198,7 +198,8 @@ public:
         ::kill(pid_, SIGTERM);  // timeout passes it on to Mednafen
         bool ended = waitForExit(pid_, kQuitSeconds, nullptr);
         EXPECT_TRUE(ended) << "Mednafen did not end after SIGTERM\n" << logTail(log_);
-        killProcessGroup(pid_);
+        if (!ended)
+            killProcessGroup(pid_);  // only while it is ours: a reaped pid may be another's
         pid_ = -1;
         std::string battery = onlyFile(home_ + "/sav", ".sav");
         EXPECT_FALSE(battery.empty()) << "Mednafen wrote no battery file\n" << logTail(log_);
