@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@ constexpr auto kSettle = std::chrono::milliseconds(1000);    // the pattern writ
 constexpr auto kAfterLoad = std::chrono::milliseconds(1500);  // frames after F7
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kSectionNameBytes = 32;
+constexpr std::size_t kGzipHeaderBytes = 10;
 constexpr std::uint32_t kLengthFlag = 0x80000000u;  // top bit of the total length
 
 std::string mednafenProgram()
@@ -286,6 +288,10 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     const ConsoleMemory want = expectedAfterEdit(known, edited);
     Bytes saved = readFileBytes(path), savedContent;
     EXPECT_EQ(isGzip(saved), form.compressed) << "the save changed the file's form";
+    if (form.compressed)
+        EXPECT_TRUE(saved.size() > kGzipHeaderBytes &&
+                    std::equal(real.begin(), real.begin() + kGzipHeaderBytes, saved.begin()))
+            << "the gzip header is not the one Mednafen wrote";
     ASSERT_TRUE(contentOf(saved, savedContent)) << "the saved file is not a whole state";
     EXPECT_TRUE(savedContent == withMemories(content, want)) << "the saved state differs outside RAM and WRAM";
 
