@@ -1,5 +1,6 @@
 // Mednafen 1.29 itself writes states of the program cartridge (gzip, its
-// default, and raw), the editor edits all nine blocks, and Mednafen loads
+// default, and raw; with the usual preview and with a taller one, which moves
+// every section), the editor edits all nine blocks, and Mednafen loads
 // the edited state: the battery file it writes on its way out shows that RAM
 // and WRAM hold every edited byte and nothing else changed.
 #include "emulator_support.h"
@@ -217,14 +218,16 @@ private:
 struct StateForm {
     const char* name;
     bool compressed;                    // as Mednafen writes it
+    std::uint32_t previewLines;         // the preview's height: the memories' offsets move with it
     std::vector<std::string> settings;  // that make it write so
 };
 
 void PrintTo(const StateForm& value, std::ostream* out) { *out << value.name; }
 
 const StateForm kForms[] = {
-    {"gzip", true, {}},
-    {"raw", false, {"-filesys.state_comp_level", "-1"}},
+    {"gzip", true, 224, {}},
+    {"raw", false, 224, {"-filesys.state_comp_level", "-1"}},
+    {"raw_all_lines", false, 240, {"-filesys.state_comp_level", "-1", "-nes.slstart", "0", "-nes.slend", "239"}},
 };
 
 class MednafenStates : public ::testing::TestWithParam<StateForm> {
@@ -275,6 +278,7 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     Bytes real = readFileBytes(statePath), content;
     EXPECT_EQ(isGzip(real), form.compressed);
     ASSERT_TRUE(contentOf(real, content));
+    EXPECT_EQ(u32At(content, 28), form.previewLines) << "the preview's height";
     static ConsoleMemory found;
     ASSERT_TRUE(memoriesOf(content, found)) << "no RAM in CPU or no WRAM in MAPR";
     EXPECT_EQ(firstDifference(found, known), "");
@@ -303,7 +307,7 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     Bytes loaded;
     {
         MednafenRun run(display, loadHome, loadLog);
-        ASSERT_TRUE(run.start(dir + "/game.nes", {})) << "no window of Mednafen\n" << logTail(loadLog);
+        ASSERT_TRUE(run.start(dir + "/game.nes", form.settings)) << "no window of Mednafen\n" << logTail(loadLog);
         ASSERT_TRUE(run.press("F7"));
         std::this_thread::sleep_for(kAfterLoad);
         loaded = run.quit();
