@@ -64,6 +64,129 @@ Bytes makeTestCartridge()
     return rom;
 }
 
+namespace {
+
+// The program cartridge's last bank, $C000-$FFFF: the pattern it copies at
+// reset ($C000: RAM, then WRAM below the copy of RAM), then its code.
+constexpr std::uint16_t kPatternAddress = 0xC000;
+constexpr std::uint16_t kCodeAddress = 0xE000;
+constexpr std::uint16_t kRtiAddress = 0xFFF0;
+constexpr int kPageBytes = 0x100;
+constexpr int kPagesPerLoop = 8;  // keeps every BNE within its reach
+
+// 6502 code, assembled by hand one instruction at a time.
+class Code {
+public:
+    explicit Code(std::uint16_t origin) : origin_(origin) {}
+
+    std::uint16_t here() const { return static_cast<std::uint16_t>(origin_ + bytes_.size()); }
+    const Bytes& bytes() const { return bytes_; }
+
+    void op(std::uint8_t opcode) { bytes_.push_back(opcode); }
+    void immediate(std::uint8_t opcode, std::uint8_t value) { bytes_.insert(bytes_.end(), {opcode, value}); }
+    void absolute(std::uint8_t opcode, std::uint16_t address)
+    {
+        bytes_.insert(bytes_.end(), {opcode, std::uint8_t(address & 0xFF), std::uint8_t(address >> 8)});
+    }
+    void branchBack(std::uint8_t opcode, std::uint16_t target)
+    {
+        int offset = target - (here() + 2);
+        if (offset < -128)
+            ADD_FAILURE() << "branch out of reach";
+        bytes_.insert(bytes_.end(), {opcode, std::uint8_t(offset)});
+    }
+
+    // Copies `pages` whole pages from `from` to `to`, X counting 0..255
+    // (and back to 0) in each loop; writes nothing else.
+    void copyPages(std::uint16_t from, std::uint16_t to, int pages)
+    {
+        for (int first = 0; first < pages; first += kPagesPerLoop) {
+            immediate(0xA2, 0x00);  // LDX #0
+            std::uint16_t loop = here();
+            for (int p = first; p < pages && p < first + kPagesPerLoop; ++p) {
+                absolute(0xBD, std::uint16_t(from + p * kPageBytes));  // LDA from,X
+                absolute(0x9D, std::uint16_t(to + p * kPageBytes));    // STA to,X
+            }
+            op(0xE8);                  // INX
+            branchBack(0xD0, loop);    // BNE loop
+        }
+    }
+
+    // Writes `value` into an MMC1 register: five writes of one bit each,
+    // lowest first.
+    void mmc1Write(std::uint16_t reg, std::uint8_t value)
+    {
+        immediate(0xA9, value);  // LDA #value
+        for (int bit = 0; bit < 5; ++bit) {
+            if (bit > 0)
+                op(0x4A);        // LSR A
+            absolute(0x8D, reg); // STA reg
+        }
+    }
+
+private:
+    std::uint16_t origin_;
+    Bytes bytes_;
+};
+
+}  // namespace
+
+Bytes makeProgramCartridge()
+{
+    Bytes rom = makeTestCartridge();
+    std::uint8_t* lastBank = rom.data() + kInesHeaderBytes + (kPrgBanks - 1) * kPrgBankBytes;
+    auto at = [&](std::uint16_t address) { return lastBank + (address - 0xC000); };
+
+    const ConsoleMemory pattern = programMemory();
+    std::memcpy(at(kPatternAddress), pattern.ram, kRamBytes);
+    std::memcpy(at(kPatternAddress + kRamBytes), pattern.wram, kRamCopyInWram);
+
+    Code code(kCodeAddress);
+    code.op(0x78);                  // SEI
+    code.op(0xD8);                  // CLD
+    code.immediate(0xA9, 0x00);     // LDA #0
+    code.absolute(0x8D, 0x2000);    // STA PPUCTRL: no NMI
+    code.absolute(0x8D, 0x2001);    // STA PPUMASK: nothing drawn
+    code.immediate(0xA9, 0x80);     // LDA #$80
+    code.absolute(0x8D, 0x8000);    // STA $8000: MMC1 shift register reset
+    code.mmc1Write(0x8000, 0x0E);   // control: 16 KiB banks, $C000 fixed, vertical
+    code.mmc1Write(0xE000, 0x00);   // PRG bank 0, bit 4 clear: WRAM enabled
+    code.copyPages(kPatternAddress, 0x0000, kRamBytes / kPageBytes);
+    code.copyPages(kPatternAddress + kRamBytes, 0x6000, kRamCopyInWram / kPageBytes);
+    std::uint16_t forever = code.here();
+    code.copyPages(0x0000, 0x6000 + kRamCopyInWram, kRamBytes / kPageBytes);
+    code.absolute(0x4C, forever);   // JMP forever
+    std::memcpy(at(kCodeAddress), code.bytes().data(), code.bytes().size());
+
+    *at(kRtiAddress) = 0x40;        // RTI, for NMI and IRQ
+    const std::uint16_t vectors[3] = {kRtiAddress, kCodeAddress, kRtiAddress};  // NMI, reset, IRQ
+    for (int i = 0; i < 3; ++i) {
+        at(0xFFFA + 2 * i)[0] = vectors[i] & 0xFF;
+        at(0xFFFA + 2 * i)[1] = vectors[i] >> 8;
+    }
+    return rom;
+}
+
+ConsoleMemory withRamCopy(ConsoleMemory memory)
+{
+    std::memcpy(memory.wram + kRamCopyInWram, memory.ram, kRamBytes);
+    return memory;
+}
+
+ConsoleMemory programMemory() { return withRamCopy(makeKnownMemory()); }
+
+ConsoleMemory memoryFromBattery(const Bytes& battery)
+{
+    ConsoleMemory memory{};
+    if (battery.size() != kWramBytes) {
+        ADD_FAILURE() << "battery file of " << battery.size() << " bytes, not " << kWramBytes;
+        return memory;
+    }
+    std::memcpy(memory.wram, battery.data(), kWramBytes);
+    std::memcpy(memory.ram, battery.data() + kRamCopyInWram, kRamBytes);
+    return memory;
+}
+
 ConsoleMemory makeKnownMemory()
 {
     ConsoleMemory memory;
@@ -372,4 +495,83 @@ void stopPrivateDisplay(PrivateDisplay& display)
     if (!waitForExit(display.pid, 10.0, nullptr))
         killProcessGroup(display.pid);
     display.pid = -1;
+}
+
+// ---- emulators driven by keys --------------------------------------------
+
+pid_t firstChildOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    long child = -1;
+    return in >> child ? static_cast<pid_t>(child) : -1;
+}
+
+bool runTool(const std::vector<std::string>& argv, const std::vector<std::string>& env, double seconds,
+             std::string* output)
+{
+    std::string dir = makePrivateDir("tool");
+    std::string log = dir + "/output";
+    pid_t pid = startProcess(argv, env, log);
+    int status = 0;
+    bool ended = pid > 0 && waitForExit(pid, seconds, &status);
+    if (pid > 0 && !ended)
+        killProcessGroup(pid);
+    if (output) {
+        Bytes text = readFileBytes(log);
+        output->assign(text.begin(), text.end());
+    }
+    removeTree(dir);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+constexpr double kToolSeconds = 10;
+constexpr int kKeyHeldMs = 300;
+
+bool xdotool(const PrivateDisplay& display, std::vector<std::string> args, std::string* output = nullptr)
+{
+    args.insert(args.begin(), "xdotool");
+    return runTool(args, {"DISPLAY=" + display.name}, kToolSeconds, output);
+}
+
+}  // namespace
+
+std::vector<std::string> windowsOf(const PrivateDisplay& display, pid_t pid)
+{
+    std::string output;
+    std::vector<std::string> windows;
+    if (pid <= 0 || !xdotool(display, {"search", "--pid", std::to_string(pid)}, &output))
+        return windows;
+    std::size_t at = 0;
+    for (std::size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (end > at)
+            windows.push_back(output.substr(at, end - at));
+    }
+    return windows;
+}
+
+std::string windowName(const PrivateDisplay& display, const std::string& window)
+{
+    std::string output;
+    if (!xdotool(display, {"getwindowname", window}, &output))
+        return std::string();
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+bool pressKey(const PrivateDisplay& display, const std::string& window, const std::string& key)
+{
+    if (!xdotool(display, {"windowfocus", "--sync", window}) || !xdotool(display, {"keydown", key}))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kKeyHeldMs));
+    return xdotool(display, {"keyup", key});
+}
+
+std::string logTail(const std::string& path)
+{
+    Bytes log = readFileBytes(path);
+    std::size_t from = log.size() > 1500 ? log.size() - 1500 : 0;
+    return std::string(log.begin() + from, log.end());
 }

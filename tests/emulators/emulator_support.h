@@ -20,6 +20,27 @@
 // JMP to itself at $FFF0, and every vector points there.
 Bytes makeTestCartridge();
 
+// The test cartridge with a program of its own, for emulators that cannot be
+// scripted. At reset it writes programMemory() into RAM and WRAM, enables the
+// WRAM on the MMC1, and then copies the whole of RAM into the top 2 KiB of
+// WRAM ($7800-$7FFF), over and over, without itself writing any other byte:
+// the battery file the emulator writes shows both memories as they were
+// after the last state was loaded.
+Bytes makeProgramCartridge();
+constexpr int kRamCopyInWram = kWramBytes - kRamBytes;
+
+// makeKnownMemory() with the top 2 KiB of WRAM a copy of RAM: what the
+// program cartridge's memories hold at any time.
+ConsoleMemory programMemory();
+
+// `memory` with the top 2 KiB of WRAM replaced by a copy of its RAM, as the
+// program cartridge keeps it.
+ConsoleMemory withRamCopy(ConsoleMemory memory);
+
+// The memories a battery file of the program cartridge shows: its WRAM, and
+// RAM from the copy. Fails the calling test unless it holds 8 KiB.
+ConsoleMemory memoryFromBattery(const Bytes& battery);
+
 // RAM and WRAM filled with bytes that differ from one place to the next, so
 // that a byte written at a wrong place shows.
 ConsoleMemory makeKnownMemory();
@@ -83,5 +104,26 @@ struct PrivateDisplay {
 };
 bool startPrivateDisplay(PrivateDisplay& display, const std::string& logPath);
 void stopPrivateDisplay(PrivateDisplay& display);
+
+// ---- emulators driven by keys --------------------------------------------
+
+// The first child of `pid` (the emulator that `timeout` started), or -1.
+pid_t firstChildOf(pid_t pid);
+
+// Runs a short tool to its end, at most `seconds`; true when it exited with
+// 0. Its output goes to `output` when given.
+bool runTool(const std::vector<std::string>& argv, const std::vector<std::string>& env, double seconds,
+             std::string* output = nullptr);
+
+// The ids of the windows that process `pid` shows on `display`.
+std::vector<std::string> windowsOf(const PrivateDisplay& display, pid_t pid);
+std::string windowName(const PrivateDisplay& display, const std::string& window);
+
+// Gives `window` the keyboard focus and holds `key` (an X key name) down for
+// a moment, long enough for an emulator that polls the keyboard once a frame.
+bool pressKey(const PrivateDisplay& display, const std::string& window, const std::string& key);
+
+// The last bytes of a log, for a failure message.
+std::string logTail(const std::string& path);
 
 #endif

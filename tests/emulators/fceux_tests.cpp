@@ -30,13 +30,6 @@ std::string fceuxProgram()
     return fileExists("/usr/games/fceux") ? "/usr/games/fceux" : "fceux";
 }
 
-std::string logTail(const std::string& path)
-{
-    Bytes log = readFileBytes(path);
-    std::size_t from = log.size() > 1500 ? log.size() - 1500 : 0;
-    return std::string(log.begin() + from, log.end());
-}
-
 // The whole of an FCSX file is there: its header, and the zlib stream its
 // header announces (or, uncompressed, the payload).
 bool wholeFcsx(const std::string& path)
