@@ -218,8 +218,8 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     case FormatError::None: break;
     case FormatError::NotRecognised:
         // Nesticle's states alone begin with no bytes of their own.
-        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. "
-              "A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
+        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
+              "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
         break;
     case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
     case FormatError::FixedLayout:

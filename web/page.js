@@ -26,7 +26,7 @@ const FORMAT_NESTOPIA = 4;
 // FormatError, in the core's order: why a file was refused.
 const REASONS = [
   "",
-  "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state.",
+  "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares or puNES state.",
   "This kind of save state is not yet supported.",
   null, // an older layout: the emulator to choose is named instead
   "It ends in the middle of a header, section or value: the file is cut short.",

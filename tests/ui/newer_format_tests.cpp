@@ -259,12 +259,12 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
      "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
-     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
+     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"NesticleState", [] { return makeSampleStateBytes(kKindNesticle); },
      "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
-     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
+     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
      "This file looks like an FCEUltra save state. "
      "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
@@ -591,8 +591,8 @@ const SaveFault kSaveFaults[] = {
      "The file could not be read again before saving: it may be a folder now, or locked by another program."},
     {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen or RetroArch state. A Nesticle state has "
-     "no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
+     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
      "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
