@@ -10,6 +10,7 @@
 // is compressed and no block is checksummed; a write replaces the two
 // blocks' data in place, so no size changes.
 #include "format.h"
+#include "in_place.h"
 
 #include "span_fields.h"
 
@@ -92,24 +93,10 @@ FormatError locateQuickNes(ByteSpan file, Located& found)
     FormatError result = findMemories(file, ramAt, wramAt);
     if (result != FormatError::None)
         return result;
-    std::memcpy(found.memory.ram, file.data + ramAt, kRamBytes);
-    std::memcpy(found.memory.wram, file.data + wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + file.size);
-    std::memset(found.rest.data() + ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + wramAt, 0, kWramBytes);
-    found.format = StateFormat::QuickNES;
-    found.places = {{ramAt, kRamBytes}, {wramAt, kWramBytes}};
-    return FormatError::None;
-}
-
-FormatError rebuildQuickNes(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
-{
-    out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
-    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    locateInPlace(file, StateFormat::QuickNES, ramAt, wramAt, found);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildQuickNes};
+const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildInPlace};
