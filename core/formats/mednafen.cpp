@@ -18,6 +18,7 @@
 // section sizes stay right; a gzip member is made again with the file's own
 // header, at the level that header names.
 #include "format.h"
+#include "in_place.h"
 
 #include "span_fields.h"
 #include "zlib_stream.h"
@@ -189,14 +190,8 @@ FormatError locateMednafen(ByteSpan file, Located& found)
     FormatError result = takeOut(file, content);
     if (result != FormatError::None)
         return result;
-    const std::uint8_t* state = content.state.data;
-    std::memcpy(found.memory.ram, state + content.ramAt, kRamBytes);
-    std::memcpy(found.memory.wram, state + content.wramAt, kWramBytes);
-    found.rest.assign(state, state + content.state.size);
-    std::memset(found.rest.data() + content.ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + content.wramAt, 0, kWramBytes);
-    found.format = content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen;
-    found.places = {{content.ramAt, kRamBytes}, {content.wramAt, kWramBytes}};
+    locateInPlace(content.state, content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen, content.ramAt,
+                  content.wramAt, found);
     if (content.gzip) {
         found.form = kGzip;
         found.param = static_cast<std::uint32_t>(levelFor(file.data));
@@ -207,15 +202,10 @@ FormatError locateMednafen(ByteSpan file, Located& found)
 
 FormatError rebuildMednafen(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    if (found.form & kGzip)
-        out = found.payload;
-    else
-        out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
-    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
     if (!(found.form & kGzip))
-        return FormatError::None;
-    const Bytes state = std::move(out);
+        return rebuildInPlace(file, found, memory, out);
+    Bytes state;
+    rebuildInPlace(spanOf(found.payload), found, memory, state);
     return deflateGzip(spanOf(state), static_cast<int>(found.param), file.data, out);
 }
 
