@@ -19,6 +19,7 @@
 // header, at the level that header names.
 #include "format.h"
 #include "in_place.h"
+#include "memory_search.h"
 
 #include "span_fields.h"
 #include "zlib_stream.h"
@@ -61,16 +62,10 @@ struct Content {
     std::size_t wramAt = 0;
 };
 
-struct Found {
-    bool nameSeen = false;
-    bool found = false;
-    std::size_t at = 0;
-};
-
 // The variables of one section, from `at` to `end`; notes the one called
 // `wanted` of `size` bytes.
 FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const char* wanted, std::uint32_t size,
-                          Found& found)
+                          MemorySearch& found)
 {
     const std::size_t wantedLength = std::strlen(wanted);
     while (at < end) {
@@ -81,13 +76,8 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
         const std::size_t dataAt = at + 1 + nameLength + 4;
         if (end - dataAt < recorded)
             return FormatError::LengthPastParent;
-        if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0) {
-            found.nameSeen = true;
-            if (recorded == size) {
-                found.found = true;
-                found.at = dataAt;
-            }
-        }
+        if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0)
+            noteEntry(found, dataAt, recorded, size);
         at = dataAt + recorded;
     }
     return FormatError::None;
@@ -114,7 +104,7 @@ FormatError scanState(ByteSpan state, Content& content)
     if (preview > total - kHeaderBytes)
         return FormatError::BadHeader;
 
-    Found ram, wram;
+    MemorySearch ram, wram;
     std::set<std::string> names;
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
@@ -138,13 +128,7 @@ FormatError scanState(ByteSpan state, Content& content)
             return result;
         at = dataAt + size;
     }
-    if (!ram.found)
-        return ram.nameSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
-    if (!wram.found)
-        return wram.nameSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    content.ramAt = ram.at;
-    content.wramAt = wram.at;
-    return FormatError::None;
+    return bothFound(ram, wram, content.ramAt, content.wramAt);
 }
 
 FormatError takeOut(ByteSpan file, Content& content)
