@@ -12,6 +12,7 @@
 #include "format.h"
 
 #include "le_bytes.h"
+#include "memory_search.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
@@ -49,16 +50,9 @@ enum class Flavour { Fceux, Fceumm };
 // otherwise.
 constexpr std::uint32_t kCompressed = 1;
 
-// What the search for one memory found.
-struct Found {
-    bool tagSeen = false;  // a chunk of the tag, of any size
-    bool found = false;    // one of the right size
-    std::size_t at = 0;    // its data; the last one wins, as in the emulators' loaders
-};
-
 // Walks the chunks of one section, noting chunks of `tag`.
 FormatError scanChunks(ByteSpan payload, std::size_t from, std::size_t end, const char* tag,
-                       std::size_t wanted, Found& found)
+                       std::size_t wanted, MemorySearch& found)
 {
     std::size_t at = from;
     while (at < end) {
@@ -67,13 +61,8 @@ FormatError scanChunks(ByteSpan payload, std::size_t from, std::size_t end, cons
         std::uint32_t size = u32Inside(payload.data, at + 4);
         if (size > end - at - kChunkHeaderBytes)
             return FormatError::LengthPastParent;
-        if (std::memcmp(payload.data + at, tag, 4) == 0) {
-            found.tagSeen = true;
-            if (size == wanted) {
-                found.found = true;
-                found.at = at + kChunkHeaderBytes;
-            }
-        }
+        if (std::memcmp(payload.data + at, tag, 4) == 0)
+            noteEntry(found, at + kChunkHeaderBytes, size, wanted);
         at += kChunkHeaderBytes + size;
     }
     return FormatError::None;
@@ -82,7 +71,7 @@ FormatError scanChunks(ByteSpan payload, std::size_t from, std::size_t end, cons
 // Walks the sections of the payload and finds RAM and WRAM.
 FormatError scanPayload(ByteSpan payload, std::size_t& ramAt, std::size_t& wramAt)
 {
-    Found ram, wram;
+    MemorySearch ram, wram;
     std::size_t at = 0;
     while (at < payload.size) {
         if (payload.size - at < kSectionHeaderBytes)
@@ -101,13 +90,7 @@ FormatError scanPayload(ByteSpan payload, std::size_t& ramAt, std::size_t& wramA
             return error;
         at = body + size;
     }
-    if (!ram.found)
-        return ram.tagSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
-    if (!wram.found)
-        return wram.tagSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    ramAt = ram.at;
-    wramAt = wram.at;
-    return FormatError::None;
+    return bothFound(ram, wram, ramAt, wramAt);
 }
 
 FormatError locate(ByteSpan file, Flavour flavour, Located& found)

@@ -18,6 +18,8 @@
 // section sizes stay right; a gzip member is made again with the file's own
 // header, at the level that header names.
 #include "format.h"
+#include "in_place.h"
+#include "memory_search.h"
 
 #include "span_fields.h"
 #include "zlib_stream.h"
@@ -60,16 +62,10 @@ struct Content {
     std::size_t wramAt = 0;
 };
 
-struct Found {
-    bool nameSeen = false;
-    bool found = false;
-    std::size_t at = 0;
-};
-
 // The variables of one section, from `at` to `end`; notes the one called
 // `wanted` of `size` bytes.
 FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const char* wanted, std::uint32_t size,
-                          Found& found)
+                          MemorySearch& found)
 {
     const std::size_t wantedLength = std::strlen(wanted);
     while (at < end) {
@@ -80,13 +76,8 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
         const std::size_t dataAt = at + 1 + nameLength + 4;
         if (end - dataAt < recorded)
             return FormatError::LengthPastParent;
-        if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0) {
-            found.nameSeen = true;
-            if (recorded == size) {
-                found.found = true;
-                found.at = dataAt;
-            }
-        }
+        if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0)
+            noteEntry(found, dataAt, recorded, size);
         at = dataAt + recorded;
     }
     return FormatError::None;
@@ -113,7 +104,7 @@ FormatError scanState(ByteSpan state, Content& content)
     if (preview > total - kHeaderBytes)
         return FormatError::BadHeader;
 
-    Found ram, wram;
+    MemorySearch ram, wram;
     std::set<std::string> names;
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
@@ -137,13 +128,7 @@ FormatError scanState(ByteSpan state, Content& content)
             return result;
         at = dataAt + size;
     }
-    if (!ram.found)
-        return ram.nameSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
-    if (!wram.found)
-        return wram.nameSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    content.ramAt = ram.at;
-    content.wramAt = wram.at;
-    return FormatError::None;
+    return bothFound(ram, wram, content.ramAt, content.wramAt);
 }
 
 FormatError takeOut(ByteSpan file, Content& content)
@@ -189,14 +174,8 @@ FormatError locateMednafen(ByteSpan file, Located& found)
     FormatError result = takeOut(file, content);
     if (result != FormatError::None)
         return result;
-    const std::uint8_t* state = content.state.data;
-    std::memcpy(found.memory.ram, state + content.ramAt, kRamBytes);
-    std::memcpy(found.memory.wram, state + content.wramAt, kWramBytes);
-    found.rest.assign(state, state + content.state.size);
-    std::memset(found.rest.data() + content.ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + content.wramAt, 0, kWramBytes);
-    found.format = content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen;
-    found.places = {{content.ramAt, kRamBytes}, {content.wramAt, kWramBytes}};
+    locateInPlace(content.state, content.gzip ? StateFormat::MednafenGzip : StateFormat::Mednafen, content.ramAt,
+                  content.wramAt, found);
     if (content.gzip) {
         found.form = kGzip;
         found.param = static_cast<std::uint32_t>(levelFor(file.data));
@@ -207,15 +186,10 @@ FormatError locateMednafen(ByteSpan file, Located& found)
 
 FormatError rebuildMednafen(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
 {
-    if (found.form & kGzip)
-        out = found.payload;
-    else
-        out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
-    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
     if (!(found.form & kGzip))
-        return FormatError::None;
-    const Bytes state = std::move(out);
+        return rebuildInPlace(file, found, memory, out);
+    Bytes state;
+    rebuildInPlace(spanOf(found.payload), found, memory, state);
     return deflateGzip(spanOf(state), static_cast<int>(found.param), file.data, out);
 }
 

@@ -4,6 +4,7 @@
 // compressed and has no keys: components in a fixed order, each
 // [u32 size][stream], the stream a run of blocks [u32 size][u32 count][bytes].
 #include "format.h"
+#include "in_place.h"
 #include "le_bytes.h"
 #include "span_fields.h"
 
@@ -198,25 +199,11 @@ FormatError locateMesen09(ByteSpan file, Located& found)
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)
         return result;
-    std::memcpy(found.memory.ram, file.data + layout.ramAt, kRamBytes);
-    std::memcpy(found.memory.wram, file.data + layout.wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + file.size);
-    std::memset(found.rest.data() + layout.ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + layout.wramAt, 0, kWramBytes);
-    found.format = StateFormat::Mesen09;
-    found.places = {{layout.ramAt, kRamBytes}, {layout.wramAt, kWramBytes}};
-    return FormatError::None;
-}
-
-// Edits in place: no size changes.
-FormatError rebuildMesen09(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
-{
-    out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
-    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    locateInPlace(file, StateFormat::Mesen09, layout.ramAt, layout.wramAt, found);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kMesen09Unit = {StateFormat::Mesen09, locateMesen09, rebuildMesen09};
+// Edits in place: no size changes.
+const FormatUnit kMesen09Unit = {StateFormat::Mesen09, locateMesen09, rebuildInPlace};

@@ -10,6 +10,8 @@
 // is compressed and no block is checksummed; a write replaces the two
 // blocks' data in place, so no size changes.
 #include "format.h"
+#include "in_place.h"
+#include "memory_search.h"
 
 #include "span_fields.h"
 
@@ -20,23 +22,17 @@ namespace {
 constexpr std::size_t kBlockHeaderBytes = 8;
 constexpr std::uint32_t kGroupSize = 0xFFFFFFFF;  // the size of a block that opens a group
 
-// What the search for one memory's block found: the last block of its
-// tag, since the loader reads each into the same memory (as much of it as
-// fits), one over the other.
-struct Found {
-    bool tagSeen = false;  // a block of the tag, of any size
-    bool found = false;    // the last one is of the right size
-    std::size_t at = 0;
-};
-
 bool hasTag(ByteSpan file, std::size_t at, const char* tag)
 {
     return std::memcmp(file.data + at, tag, 4) == 0;
 }
 
-void note(Found& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wanted)
+// Notes a block of a memory's tag. The last block of the tag counts, of
+// whatever size, since the loader reads each into the same memory (as much
+// of it as fits), one over the other.
+void note(MemorySearch& found, std::size_t dataAt, std::uint32_t size, std::uint32_t wanted)
 {
-    found.tagSeen = true;
+    found.seen = true;
     found.found = size == wanted;
     found.at = dataAt;
 }
@@ -51,7 +47,7 @@ FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
     if (std::memcmp(file.data, magic.bytes, magic.length) != 0 || groupSize != kGroupSize)
         return FormatError::BadHeader;
 
-    Found ram, wram;
+    MemorySearch ram, wram;
     std::size_t at = kBlockHeaderBytes;
     for (;;) {
         if (file.size - at < kBlockHeaderBytes)
@@ -74,13 +70,7 @@ FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
             note(wram, dataAt, size, kWramBytes);
         at = dataAt + size;
     }
-    if (!ram.found)
-        return ram.tagSeen ? FormatError::WrongRamSize : FormatError::MissingRam;
-    if (!wram.found)
-        return wram.tagSeen ? FormatError::WrongWramSize : FormatError::MissingWram;
-    ramAt = ram.at;
-    wramAt = wram.at;
-    return FormatError::None;
+    return bothFound(ram, wram, ramAt, wramAt);
 }
 
 // What locate notes (see Located): places[0] and places[1] are RAM and
@@ -92,24 +82,10 @@ FormatError locateQuickNes(ByteSpan file, Located& found)
     FormatError result = findMemories(file, ramAt, wramAt);
     if (result != FormatError::None)
         return result;
-    std::memcpy(found.memory.ram, file.data + ramAt, kRamBytes);
-    std::memcpy(found.memory.wram, file.data + wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + file.size);
-    std::memset(found.rest.data() + ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + wramAt, 0, kWramBytes);
-    found.format = StateFormat::QuickNES;
-    found.places = {{ramAt, kRamBytes}, {wramAt, kWramBytes}};
-    return FormatError::None;
-}
-
-FormatError rebuildQuickNes(ByteSpan file, const Located& found, const ConsoleMemory& memory, Bytes& out)
-{
-    out.assign(file.data, file.data + file.size);
-    std::memcpy(out.data() + found.places[0].at, memory.ram, kRamBytes);
-    std::memcpy(out.data() + found.places[1].at, memory.wram, kWramBytes);
+    locateInPlace(file, StateFormat::QuickNES, ramAt, wramAt, found);
     return FormatError::None;
 }
 
 }  // namespace
 
-const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildQuickNes};
+const FormatUnit kQuickNesUnit = {StateFormat::QuickNES, locateQuickNes, rebuildInPlace};

@@ -53,6 +53,23 @@ std::uint8_t* room(Bytes& out)
     return out.empty() ? &none : out.data();
 }
 
+// Compresses `data` at zlib's `level` in one of libdeflate's wrappers (zlib
+// or gzip). Returns the stream's size, with `out` holding it; 0 and `out`
+// empty when it could not.
+using CompressBound = decltype(&libdeflate_zlib_compress_bound);
+using Compress = decltype(&libdeflate_zlib_compress);
+std::size_t compressAt(int level, ByteSpan data, CompressBound bound, Compress compress, Bytes& out)
+{
+    out.clear();
+    libdeflate_compressor* c = compressor(level);
+    if (!c)
+        return 0;
+    out.resize(bound(c, data.size));
+    std::size_t made = compress(c, data.size ? data.data : room(out), data.size, out.data(), out.size());
+    out.resize(made);
+    return made;
+}
+
 std::uint32_t readU32(const std::uint8_t* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -124,18 +141,8 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
 
 FormatError deflateStream(ByteSpan data, int level, Bytes& out)
 {
-    out.clear();
-    libdeflate_compressor* c = compressor(level);
-    if (!c)
+    if (compressAt(level, data, libdeflate_zlib_compress_bound, libdeflate_zlib_compress, out) == 0)
         return FormatError::DeflateFailed;
-    out.resize(libdeflate_zlib_compress_bound(c, data.size));
-    std::size_t made = libdeflate_zlib_compress(c, data.size ? data.data : room(out), data.size,
-                                                out.data(), out.size());
-    if (made == 0) {
-        out.clear();
-        return FormatError::DeflateFailed;
-    }
-    out.resize(made);
     return FormatError::None;
 }
 
@@ -168,19 +175,13 @@ FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, By
     // Only a plain header is written back: the magic, deflate, no flags.
     if (!header || !isGzipHeader(header) || header[3] != 0)
         return FormatError::DeflateFailed;
-    libdeflate_compressor* c = compressor(level);
-    if (!c)
-        return FormatError::DeflateFailed;
-    out.resize(libdeflate_gzip_compress_bound(c, data.size));
-    std::size_t made = libdeflate_gzip_compress(c, data.size ? data.data : room(out), data.size,
-                                                out.data(), out.size());
     // libdeflate's own header is of the same plain form and size, with its
     // own time and system bytes: the file's take their place.
-    if (made < kGzipHeaderSize + kGzipTrailerSize) {
+    if (compressAt(level, data, libdeflate_gzip_compress_bound, libdeflate_gzip_compress, out) <
+        kGzipHeaderSize + kGzipTrailerSize) {
         out.clear();
         return FormatError::DeflateFailed;
     }
-    out.resize(made);
     std::memcpy(out.data(), header, kGzipHeaderSize);
     return FormatError::None;
 }

@@ -77,6 +77,9 @@ Bytes readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const Bytes& bytes);
 bool fileExists(const std::string& path);
 
+// The little-endian u32 at `at` in `bytes`.
+std::uint32_t u32At(const Bytes& bytes, std::size_t at);
+
 // ---- child processes ------------------------------------------------------
 
 // Starts argv[0] (found on PATH) with `env` added to the environment and its

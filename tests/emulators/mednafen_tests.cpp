@@ -34,11 +34,6 @@ std::string mednafenProgram()
     return fileExists("/usr/games/mednafen") ? "/usr/games/mednafen" : "mednafen";
 }
 
-std::uint32_t u32At(const Bytes& b, std::size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
 bool isGzip(const Bytes& file) { return file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B; }
 
 // The state as Mednafen reads it: one gzip member inflated, or the file as

@@ -1,5 +1,6 @@
 #include "state_wrapping.h"
 
+#include "emulator_support.h"
 #include "fixture_bytes.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,10 @@ namespace {
 
 constexpr std::size_t kChunkHeaderBytes = 8;
 
-std::uint32_t u32At(const Bytes& b, std::size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
 void putU32(Bytes& b, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void appendU32(Bytes& b, std::uint32_t value)
-{
-    b.resize(b.size() + 4);
-    putU32(b, b.size() - 4, value);
 }
 
 // A chunk id: up to four characters, zero-padded.
@@ -157,7 +147,7 @@ Bytes wrapRastateBlocks(const std::vector<RastateBlock>& blocks)
     Bytes out(kRastateMagic, kRastateMagic + 8);
     for (const RastateBlock& block : blocks) {
         out.insert(out.end(), block.id.begin(), block.id.end());
-        appendU32(out, static_cast<std::uint32_t>(block.data.size()));
+        put32(out, static_cast<std::uint32_t>(block.data.size()));
         out.insert(out.end(), block.data.begin(), block.data.end());
         out.resize(out.size() + padded8(block.data.size()) - block.data.size(), 0);
     }
