@@ -21,8 +21,12 @@ const FORMAT_NAMES = [
   null, "an FCEUX save state", "an FCEUmm (RetroArch) save state", "an FCEUltra save state",
   "a Nestopia UE save state", "a Mesen 2 or MesenCE save state", "a Mesen 0.9 save state",
   "a compressed RetroArch save state", "a RetroArch save state", "an NNNesterJ save state",
+  "a QuickNES save state", "a Mednafen save state", "a compressed Mednafen save state",
+  "an ares save state", "a puNES save state",
 ];
 const FORMAT_NESTOPIA = 4;
+const FORMAT_ARES = 13;
+const FORMAT_PUNES = 14;
 // FormatError, in the core's order: why a file was refused.
 const REASONS = [
   "",
@@ -44,10 +48,24 @@ const REASONS = [
   "It holds no state of the emulator's core.",
   "The core state inside it is of no emulator core the editor reads.",
   "This file is far too large to be a state: no save state of this console comes near 64 MB.",
+  null, // a version the editor cannot read: what it reads depends on the format
+  "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 " +
+    "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a " +
+    "state of another console.",
 ];
+// Why a file of an unknown version was refused, by its format.
+function unknownVersion(format) {
+  if (format === FORMAT_ARES)
+    return "It was written by a version of ares whose states the editor cannot read: it reads those of " +
+      "ares 126 (state version 125).";
+  if (format === FORMAT_PUNES)
+    return "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.";
+  return "It is of a version of its format that the editor cannot read.";
+}
 const REASON_NOT_RECOGNISED = 1;
 const REASON_FIXED_LAYOUT = 3;
 const REASON_TOO_LARGE = 18;
+const REASON_UNKNOWN_VERSION = 19;
 const NOTHING_LOADED = "Nothing was loaded.";
 
 let core = null;
@@ -125,7 +143,7 @@ function describeFailure(outcome, kind, name) {
         `Choose "${entry}" as the emulator and open it again.`;
     }
     case OUTCOME.refused: case OUTCOME.buildFailed: case OUTCOME.tooLarge: {
-      let why = REASONS[reason] || "";
+      let why = reason === REASON_UNKNOWN_VERSION ? unknownVersion(format) : REASONS[reason] || "";
       let looks = looksLike(format);
       if (reason === REASON_FIXED_LAYOUT) {
         const entry = EMULATORS[api.kindFor(format)];

@@ -190,7 +190,8 @@ export function samples(dir) {
   return [
     ["nesticle.sta", KIND.nesticle], ["nnnesterj.ss0", KIND.nnnesterj], ["fceultra.fc0", KIND.fceultra],
     ["nestopia.ns1", KIND.nestopia], ["fceux.fc1", KIND.newer], ["nestopia-ue.nst", KIND.newer],
-    ["mesen.mss", KIND.newer], ["retroarch.state", KIND.newer],
+    ["mesen.mss", KIND.newer], ["retroarch.state", KIND.newer], ["quicknes.state", KIND.newer],
+    ["mednafen.mc0", KIND.newer], ["ares.bs1", KIND.newer], ["punes.p00", KIND.newer],
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 

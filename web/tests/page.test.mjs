@@ -56,6 +56,10 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const huge = join(dir, "huge.fc1");
   closeSync(openSync(huge, "w"));
   truncateSync(huge, 64 * 1024 * 1024 + 1);
+  const aresOther = join(dir, "other-version.bs1");
+  const ares = Buffer.from(readFileSync(sample("ares.bs1").path));
+  ares.write("999", 5, "latin1"); // the version string after "BST1" and its flag
+  writeFileSync(aresOther, ares);
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
@@ -67,6 +71,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [sample("fceultra.fc0").path, KIND.newer, /older layout that "FCEUltra" reads: choose "FCEUltra"/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
+    [aresOther, KIND.newer, /looks like an ares save state\. It was written by a version of ares whose states the editor cannot read: it reads those of ares 126/],
+    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
