@@ -24,9 +24,9 @@
 #include "span_fields.h"
 #include "zlib_stream.h"
 
+#include <array>
 #include <cstring>
 #include <set>
-#include <string>
 
 namespace {
 
@@ -105,7 +105,11 @@ FormatError scanState(ByteSpan state, Content& content)
         return FormatError::BadHeader;
 
     MemorySearch ram, wram;
-    std::set<std::string> names;
+    // Each section's name up to its zero, the rest of its 32 bytes cleared,
+    // so that two names are the same exactly when their arrays are. (No
+    // std::string here: the Windows program carries none of its library.)
+    using SectionName = std::array<char, kSectionNameBytes>;
+    std::set<SectionName> names;
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
         if (total - at < kSectionHeaderBytes)
@@ -114,15 +118,16 @@ FormatError scanState(ByteSpan state, Content& content)
         const std::size_t dataAt = at + kSectionHeaderBytes;
         if (total - dataAt < size)
             return FormatError::LengthPastParent;
-        const char* name = reinterpret_cast<const char*>(state.data + at);
-        const void* nameEnd = std::memchr(name, 0, kSectionNameBytes);
-        const std::string sectionName(name, nameEnd ? static_cast<const char*>(nameEnd) : name + kSectionNameBytes);
-        if (!names.insert(sectionName).second)
+        SectionName name = {};
+        const char* raw = reinterpret_cast<const char*>(state.data + at);
+        const void* nameEnd = std::memchr(raw, 0, kSectionNameBytes);
+        std::memcpy(name.data(), raw, nameEnd ? static_cast<const char*>(nameEnd) - raw : kSectionNameBytes);
+        if (!names.insert(name).second)
             return FormatError::BadKey;  // the emulator refuses a section twice
         FormatError result = FormatError::None;
-        if (sectionName == "CPU")
+        if (std::strncmp(name.data(), "CPU", kSectionNameBytes) == 0)
             result = scanVariables(state, dataAt, dataAt + size, "RAM", kRamBytes, ram);
-        else if (sectionName == "MAPR")
+        else if (std::strncmp(name.data(), "MAPR", kSectionNameBytes) == 0)
             result = scanVariables(state, dataAt, dataAt + size, "WRAM", kWramBytes, wram);
         if (result != FormatError::None)
             return result;
