@@ -21,8 +21,11 @@ const FORMAT_NAMES = [
   null, "an FCEUX save state", "an FCEUmm (RetroArch) save state", "an FCEUltra save state",
   "a Nestopia UE save state", "a Mesen 2 or MesenCE save state", "a Mesen 0.9 save state",
   "a compressed RetroArch save state", "a RetroArch save state", "an NNNesterJ save state",
+  "a QuickNES save state", "a Mednafen save state", "a compressed Mednafen save state", "an ares save state",
+  "a puNES save state", "a gzip-compressed file",
 ];
 const FORMAT_NESTOPIA = 4;
+const FORMAT_GZIP = 15;
 // FormatError, in the core's order: why a file was refused.
 const REASONS = [
   "",
@@ -46,6 +49,7 @@ const REASONS = [
   "This file is far too large to be a state: no save state of this console comes near 64 MB.",
 ];
 const REASON_NOT_RECOGNISED = 1;
+const REASON_INFLATE_FAILED = 11;
 const REASON_FIXED_LAYOUT = 3;
 const REASON_TOO_LARGE = 18;
 const NOTHING_LOADED = "Nothing was loaded.";
@@ -136,7 +140,11 @@ function describeFailure(outcome, kind, name) {
           why += " If it is a Nestopia UE state instead, it is damaged.";
         }
       }
-      if (reason === REASON_NOT_RECOGNISED)
+      if (format === FORMAT_GZIP && reason === REASON_NOT_RECOGNISED)
+        why = "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+      else if (format === FORMAT_GZIP && reason === REASON_INFLATE_FAILED)
+        why = "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
+      else if (reason === REASON_NOT_RECOGNISED)
         why += ` A Nesticle state has no such bytes: if it is one, choose "Nesticle" as the emulator and open it again.`;
       if (reason === REASON_TOO_LARGE) looks = "";
       const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built. " : looks ? `${looks} ` : "";
