@@ -21,11 +21,11 @@ const FORMAT_NAMES = [
   null, "an FCEUX save state", "an FCEUmm (RetroArch) save state", "an FCEUltra save state",
   "a Nestopia UE save state", "a Mesen 2 or MesenCE save state", "a Mesen 0.9 save state",
   "a compressed RetroArch save state", "a RetroArch save state", "an NNNesterJ save state",
-  "a QuickNES save state", "a Mednafen save state", "a compressed Mednafen save state", "an ares save state",
-  "a puNES save state", "a gzip-compressed file",
 ];
 const FORMAT_NESTOPIA = 4;
+// A gzip member that is no Mednafen state.
 const FORMAT_GZIP = 15;
+FORMAT_NAMES[FORMAT_GZIP] = "a gzip-compressed file";
 // FormatError, in the core's order: why a file was refused.
 const REASONS = [
   "",

@@ -52,11 +52,6 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cut = Buffer.from(fceux);
   cut.fill(0x55, 16, 40); // the zlib stream no longer inflates
   writeFileSync(damaged, cut);
-  const short = join(dir, "short.sta");
-  writeFileSync(short, Buffer.alloc(100));
-  const huge = join(dir, "huge.fc1");
-  closeSync(openSync(huge, "w"));
-  truncateSync(huge, 64 * 1024 * 1024 + 1);
   // gzip members that are no Mednafen state.
   const noise = join(dir, "noise.mc0");
   const random = Buffer.alloc(600);
@@ -69,9 +64,17 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const otherGzip = join(dir, "fceux.fc1.gz");
   writeFileSync(otherGzip, gzipSync(fceux));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
+  const short = join(dir, "short.sta");
+  writeFileSync(short, Buffer.alloc(100));
+  const huge = join(dir, "huge.fc1");
+  closeSync(openSync(huge, "w"));
+  truncateSync(huge, 64 * 1024 * 1024 + 1);
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [noise, KIND.newer, gzipDamaged],
+    [cutGzip, KIND.newer, gzipDamaged],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
@@ -80,9 +83,6 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [sample("fceultra.fc0").path, KIND.newer, /older layout that "FCEUltra" reads: choose "FCEUltra"/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
-    [noise, KIND.newer, gzipDamaged],
-    [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
