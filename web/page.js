@@ -23,9 +23,6 @@ const FORMAT_NAMES = [
   "a compressed RetroArch save state", "a RetroArch save state", "an NNNesterJ save state",
 ];
 const FORMAT_NESTOPIA = 4;
-// A gzip member that is no Mednafen state.
-const FORMAT_GZIP = 15;
-FORMAT_NAMES[FORMAT_GZIP] = "a gzip-compressed file";
 // FormatError, in the core's order: why a file was refused.
 const REASONS = [
   "",
@@ -50,6 +47,7 @@ const REASONS = [
 ];
 const REASON_NOT_RECOGNISED = 1;
 const REASON_INFLATE_FAILED = 11;
+const FORMAT_GZIP = 15; // a gzip member that is no Mednafen state
 const REASON_FIXED_LAYOUT = 3;
 const REASON_TOO_LARGE = 18;
 const NOTHING_LOADED = "Nothing was loaded.";
@@ -140,11 +138,12 @@ function describeFailure(outcome, kind, name) {
           why += " If it is a Nestopia UE state instead, it is damaged.";
         }
       }
-      if (format === FORMAT_GZIP && reason === REASON_NOT_RECOGNISED)
-        why = "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
-      else if (format === FORMAT_GZIP && reason === REASON_INFLATE_FAILED)
-        why = "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
-      else if (reason === REASON_NOT_RECOGNISED)
+      if (format === FORMAT_GZIP && (reason === REASON_NOT_RECOGNISED || reason === REASON_INFLATE_FAILED)) {
+        looks = "This file looks like a gzip-compressed file.";
+        why = reason === REASON_INFLATE_FAILED
+          ? "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."
+          : "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+      } else if (reason === REASON_NOT_RECOGNISED)
         why += ` A Nesticle state has no such bytes: if it is one, choose "Nesticle" as the emulator and open it again.`;
       if (reason === REASON_TOO_LARGE) looks = "";
       const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built. " : looks ? `${looks} ` : "";
