@@ -34,9 +34,10 @@ bool isFixedNestopia(ByteSpan file, FormatError treeReason)
            static_cast<std::int64_t>(file.size) >= layoutEnd(layoutFor(kKindNestopia)) && !startsLikeTree(file);
 }
 
-FormatError reasonWithoutUnit(StateFormat format)
+FormatError reasonWithoutUnit(StateFormat format, ByteSpan file)
 {
     switch (format) {
+    case StateFormat::Gzip: return gzipFault(file);
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: return FormatError::FixedLayout;
     case StateFormat::Unknown: return FormatError::NotRecognised;
@@ -86,7 +87,7 @@ NewerResult locateNewerState(ByteSpan file, Located& found)
     const FormatUnit* unit = unitFor(format);
     if (!unit) {
         clearLocated(found);
-        return {NewerStep::Refused, format, reasonWithoutUnit(format)};
+        return {NewerStep::Refused, format, reasonWithoutUnit(format, file)};
     }
     FormatError reason = unit->locate(file, found);
     if (format == StateFormat::Nestopia && isFixedNestopia(file, reason))
@@ -192,7 +193,10 @@ ForeignFormat foreignFormatIn(ByteSpan file, int kind)
     case kKindNestopia: own = nestopiaUe ? StateFormat::Unknown : StateFormat::Nestopia; break;
     default: break;  // Nesticle's states carry no bytes of their own
     }
-    if (format == own)
+    // A gzip member that is no Mednafen state names no format another entry
+    // reads, and a Nesticle state begins with the cartridge's battery RAM,
+    // which may hold any bytes: it goes as a file of no known bytes does.
+    if (format == own || format == StateFormat::Gzip)
         return {StateFormat::Unknown, false};
     return {format, nestopiaUe};
 }
@@ -225,7 +229,8 @@ EmulatorKind kindReading(StateFormat format)
     case StateFormat::FCEUltra: return kKindFCEUltra;
     case StateFormat::SNSS: return kKindNNNesterJ;
     case StateFormat::Nestopia: return kKindNestopia;
-    case StateFormat::Unknown: return kKindNone;
+    case StateFormat::Unknown:
+    case StateFormat::Gzip: return kKindNone;
     default: return kKindNewer;
     }
 }

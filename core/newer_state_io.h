@@ -63,7 +63,8 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfC
 // For the fixed layouts' entries: the format that the file's first bytes
 // name when it is one no fixed entry of `kind` reads (a newer format, or
 // another fixed layout's); StateFormat::Unknown when the file carries its own
-// kind's bytes, no known bytes at all, or cannot be read.
+// kind's bytes, no known bytes at all (a gzip member that is no Mednafen
+// state counts as such), or cannot be read.
 //
 // "NST" 0x1A begins both a Nestopia UE tree and the original Nestopia's
 // fixed layout: a file whose tree holds the memories of a Nestopia UE state
@@ -80,7 +81,8 @@ ForeignFormat foreignFormatFor(const char* path, int kind);
 // The entry that reads a state whose first bytes name `format`: the fixed
 // layout's kind for FCEUltra's, NNNesterJ's and Nestopia's bytes (the last
 // also begin a Nestopia UE state, which the newer entry reads), kKindNewer
-// for every other known format, kKindNone for none.
+// for every other known format, kKindNone for none (and for a gzip member
+// that is no Mednafen state).
 EmulatorKind kindReading(StateFormat format);
 // The entry that reads a file a fixed entry refused: as kindReading, but a
 // Nestopia UE tree is the newer entry's.

@@ -184,6 +184,7 @@ const char* formatName(StateFormat format)
     case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
     case StateFormat::Ares: return "an ares save state";
     case StateFormat::PuNES: return "a puNES save state";
+    case StateFormat::Gzip: return "a gzip-compressed file";
     case StateFormat::Unknown: break;
     }
     return "not a save state the editor knows";
@@ -217,6 +218,10 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     switch (reason) {
     case FormatError::None: break;
     case FormatError::NotRecognised:
+        if (format == StateFormat::Gzip) {
+            why = "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+            break;
+        }
         // Nesticle's states alone begin with no bytes of their own.
         why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
               "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
@@ -245,7 +250,9 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
     case FormatError::WrongRamSize: why = "Its console RAM is not the 2 KiB that the console has."; break;
     case FormatError::WrongWramSize: why = "Its cartridge WRAM is not the 8 KiB that the game has."; break;
     case FormatError::InflateFailed:
-        why = "Its compressed data does not unpack, or not to the size the file gives.";
+        why = format == StateFormat::Gzip
+                  ? "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."
+                  : "Its compressed data does not unpack, or not to the size the file gives.";
         break;
     case FormatError::DeflateFailed: why = "The edited data could not be compressed."; break;
     case FormatError::BadChunkFlag:

@@ -63,6 +63,8 @@ function unknownVersion(format) {
   return "It is of a version of its format that the editor cannot read.";
 }
 const REASON_NOT_RECOGNISED = 1;
+const REASON_INFLATE_FAILED = 11;
+const FORMAT_GZIP = 15; // a gzip member that is no Mednafen state
 const REASON_FIXED_LAYOUT = 3;
 const REASON_TOO_LARGE = 18;
 const REASON_UNKNOWN_VERSION = 19;
@@ -154,7 +156,12 @@ function describeFailure(outcome, kind, name) {
           why += " If it is a Nestopia UE state instead, it is damaged.";
         }
       }
-      if (reason === REASON_NOT_RECOGNISED)
+      if (format === FORMAT_GZIP && (reason === REASON_NOT_RECOGNISED || reason === REASON_INFLATE_FAILED)) {
+        looks = "This file looks like a gzip-compressed file.";
+        why = reason === REASON_INFLATE_FAILED
+          ? "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."
+          : "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+      } else if (reason === REASON_NOT_RECOGNISED)
         why += ` A Nesticle state has no such bytes: if it is one, choose "Nesticle" as the emulator and open it again.`;
       if (reason === REASON_TOO_LARGE) looks = "";
       const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built. " : looks ? `${looks} ` : "";

@@ -23,30 +23,37 @@ const StateMagic kMagics[] = {
     {StateFormat::Ares, "BST1", 4},
 };
 
-// A gzip member is Mednafen's when it inflates to a Mednafen state. The
-// member's trailer gives its size before anything is inflated: nothing
-// larger than a state of the console ever is (about 200 KiB with its
-// preview).
-bool isMednafenGzip(ByteSpan file)
+bool isGzip(ByteSpan file)
 {
-    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
-    if (file.size < 3 || std::memcmp(file.data, "\x1F\x8B\x08", 3) != 0)
-        return false;
-    Bytes content;
-    const StateMagic state = magicOf(StateFormat::Mednafen);
-    return inflateGzip(file, kMaxMednafenBytes, content) == FormatError::None && content.size() >= state.length &&
-           std::memcmp(content.data(), state.bytes, state.length) == 0;
+    return file.size >= 3 && std::memcmp(file.data, "\x1F\x8B\x08", 3) == 0;
 }
 
 }  // namespace
+
+// A gzip member is Mednafen's when it inflates to a Mednafen state. Nothing
+// is inflated past what a state of the console could be (about 200 KiB with
+// its preview): a member whose data makes more is some other file.
+FormatError gzipFault(ByteSpan file)
+{
+    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
+    Bytes content;
+    const FormatError inflated = inflateGzip(file, kMaxMednafenBytes, content);
+    if (inflated == FormatError::InflateFailed)
+        return FormatError::InflateFailed;
+    const StateMagic state = magicOf(StateFormat::Mednafen);
+    if (inflated != FormatError::None || content.size() < state.length ||
+        std::memcmp(content.data(), state.bytes, state.length) != 0)
+        return FormatError::NotRecognised;
+    return FormatError::None;
+}
 
 StateFormat detectStateFormat(ByteSpan file)
 {
     for (const StateMagic& magic : kMagics)
         if (file.size >= magic.length && std::memcmp(file.data, magic.bytes, magic.length) == 0)
             return magic.format;
-    if (isMednafenGzip(file))
-        return StateFormat::MednafenGzip;
+    if (isGzip(file))
+        return gzipFault(file) == FormatError::None ? StateFormat::MednafenGzip : StateFormat::Gzip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
@@ -94,6 +101,7 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::Ares: return &kAresUnit;
     case StateFormat::PuNES: return &kPunesUnit;
     case StateFormat::Unknown:
+    case StateFormat::Gzip:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;
     }

@@ -33,6 +33,7 @@ enum class StateFormat : std::uint8_t {
     MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
+    Gzip,           // a gzip member that is no Mednafen state: damaged, cut short, or another file
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -76,6 +77,11 @@ enum class FormatError : std::uint8_t {
     UnknownVersion,     // a version of the format whose layout the editor does not know
     UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
 };
+
+// Why a file detected as Gzip is no Mednafen state: InflateFailed when the
+// member does not inflate (damaged or cut short), NotRecognised when it
+// inflates to something else.
+FormatError gzipFault(ByteSpan file);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.

@@ -271,26 +271,46 @@ TEST(NewerFormats, DetectionByFirstBytes)
         EXPECT_EQ(detectStateFormat({data, c.bytes.size()}), c.format) << c.bytes;
     }
 
-    // A gzip member is Mednafen's by what it inflates to.
+    // A gzip member is Mednafen's by what it inflates to; any other is named
+    // for what it is, and refused as one that does not inflate or as
+    // another kind of file.
     const Bytes mednafen = makeMednafenState(makeMemory(1), {});
     Bytes damaged = mednafen;
     damaged[damaged.size() / 2] ^= 0x55;
+    Bytes noise = {0x1F, 0x8B, 0x08, 0};
+    std::mt19937 random(7);
+    while (noise.size() < 600)
+        noise.push_back(static_cast<std::uint8_t>(random()));
     const Bytes zeros(64, 0);
     const struct {
         const char* name;
         Bytes file;
         StateFormat format;
+        FormatError reason;  // what the newer entry says of it
     } members[] = {
-        {"Mednafen's state", mednafen, StateFormat::MednafenGzip},
+        {"Mednafen's state", mednafen, StateFormat::MednafenGzip, FormatError::None},
         {"Mednafen's state, compressed by zlib", gzipOf(makeMednafenState(makeMemory(1), {-1})),
-         StateFormat::MednafenGzip},
-        {"another file", gzipOf(zeros), StateFormat::Unknown},
-        {"a damaged member", damaged, StateFormat::Unknown},
-        {"a member cut short", Bytes(mednafen.begin(), mednafen.begin() + 40), StateFormat::Unknown},
-        {"a trailer claiming more than any state", withGzipSize(mednafen, 0x7FFFFFFF), StateFormat::Unknown},
+         StateFormat::MednafenGzip, FormatError::None},
+        {"another file", gzipOf(zeros), StateFormat::Gzip, FormatError::NotRecognised},
+        {"nothing inside", gzipOf({}), StateFormat::Gzip, FormatError::NotRecognised},
+        {"more inside than any state", gzipOf(Bytes(16u * 1024 * 1024 + 1, 0)), StateFormat::Gzip,
+         FormatError::NotRecognised},
+        {"random bytes after a gzip header", noise, StateFormat::Gzip, FormatError::InflateFailed},
+        {"a damaged member", damaged, StateFormat::Gzip, FormatError::InflateFailed},
+        {"a member cut short", Bytes(mednafen.begin(), mednafen.begin() + 40), StateFormat::Gzip,
+         FormatError::InflateFailed},
+        {"a member cut short by one byte", Bytes(mednafen.begin(), mednafen.end() - 1), StateFormat::Gzip,
+         FormatError::InflateFailed},
+        {"a trailer claiming more than any state", withGzipSize(mednafen, 0x7FFFFFFF), StateFormat::Gzip,
+         FormatError::InflateFailed},
     };
-    for (const auto& member : members)
+    for (const auto& member : members) {
         EXPECT_EQ(detectStateFormat(spanOf(member.file)), member.format) << member.name;
+        Located found;
+        const NewerResult result = locateNewerState(spanOf(member.file), found);
+        EXPECT_EQ(result.format, member.format) << member.name;
+        EXPECT_EQ(result.reason, member.reason) << member.name;
+    }
 }
 
 // puNES files carry no mark: a known-looking version and the program ROM's
@@ -340,6 +360,7 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
 TEST(NewerFormats, ForeignFormatForTheFixedEntries)
 {
     const ConsoleMemory memory = makeMemory(3);
+    const Bytes mednafenGzip = makeMednafenState(memory, {});
     struct Case {
         const char* name;
         int kind;
@@ -364,6 +385,11 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
         {"Mednafen gzip through FCEUltra", kKindFCEUltra, makeMednafenState(memory, {}), StateFormat::MednafenGzip},
         {"Mednafen raw through Nesticle", kKindNesticle, makeMednafenState(memory, {-1}), StateFormat::Mednafen},
         {"no known bytes through Nesticle", kKindNesticle, {1, 2, 3, 4, 5, 6, 7, 8, 9}, StateFormat::Unknown},
+        // A gzip member that is no Mednafen state names no entry that reads it.
+        {"a damaged gzip member through Nesticle", kKindNesticle,
+         Bytes(mednafenGzip.begin(), mednafenGzip.end() - 1), StateFormat::Unknown},
+        {"a gzip member of another file through FCEUltra", kKindFCEUltra, gzipMember(Bytes(64, 0), 6),
+         StateFormat::Unknown},
         {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
         {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},

@@ -8,6 +8,7 @@
 #include "main_dialog_test.h"
 
 #include "console_memory.h"
+#include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "formats/format.h"
 #include "game_state.h"
@@ -250,6 +251,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, ForeignFile, testing::ValuesIn(kForeignCases),
 
 // ---- files the newer entry refuses ----------------------------------------------
 
+const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
+                            "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
+const char kGzipOfAnotherFile[] =
+    "This file looks like a gzip-compressed file. "
+    "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+
 struct RefusedCase {
     const char* name;
     Bytes (*make)();
@@ -313,6 +320,24 @@ const RefusedCase kRefusedCases[] = {
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
      "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
+    // gzip members that are no Mednafen state: no Nesticle hint.
+    {"GzipOfRandomBytes",
+     [] {
+         Bytes bytes = {0x1F, 0x8B, 0x08, 0};
+         for (std::uint32_t x = 1; bytes.size() < 600; x = x * 1103515245u + 12345u)
+             bytes.push_back(static_cast<std::uint8_t>(x >> 16));
+         return bytes;
+     },
+     kGzipDamaged},
+    {"MednafenGzipCutShort",
+     [] {
+         Bytes bytes = makeMednafenState(makeMemory(4), {});
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+     },
+     kGzipDamaged},
+    {"GzipOfAnotherFile", [] { return gzipMember(makeFceuxState(makeMemory(4), false), 6); },
+     kGzipOfAnotherFile},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -593,6 +618,13 @@ const SaveFault kSaveFaults[] = {
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+    {"DamagedToAGzipMemberCutShort",
+     [](const std::string& p) {
+         const Bytes mednafen = makeMednafenState(makeMemory(5), {});
+         ASSERT_TRUE(writeFile(p, Bytes(mednafen.begin(), mednafen.end() - 1)));
+     },
+     "The file, read again before saving, was refused. This file looks like a gzip-compressed file. "
+     "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
      "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},

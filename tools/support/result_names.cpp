@@ -88,6 +88,7 @@ std::string formatName(StateFormat format)
     case StateFormat::MednafenGzip: return "MednafenGzip";
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
+    case StateFormat::Gzip: return "Gzip";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -4,6 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
 import { join } from "node:path";
+import { gzipSync } from "node:zlib";
 import {
   KIND, EVERY_EDITOR, privateDir, startServer, launch, openPage, openFile, message, editInPage,
   saveByDownload, nativeSave, checkByModel, samples,
@@ -51,6 +52,18 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cut = Buffer.from(fceux);
   cut.fill(0x55, 16, 40); // the zlib stream no longer inflates
   writeFileSync(damaged, cut);
+  // gzip members that are no Mednafen state.
+  const noise = join(dir, "noise.mc0");
+  const random = Buffer.alloc(600);
+  for (let i = 0, x = 1; i < random.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) random[i] = x >>> 16;
+  random.set([0x1f, 0x8b, 0x08, 0]);
+  writeFileSync(noise, random);
+  const cutGzip = join(dir, "cut.mc0");
+  const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
+  writeFileSync(cutGzip, member.subarray(0, member.length - 1));
+  const otherGzip = join(dir, "fceux.fc1.gz");
+  writeFileSync(otherGzip, gzipSync(fceux));
+  const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
   const huge = join(dir, "huge.fc1");
@@ -63,6 +76,9 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [noise, KIND.newer, gzipDamaged],
+    [cutGzip, KIND.newer, gzipDamaged],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
