@@ -541,8 +541,11 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
     request.nMaxFile = kChosenPathBytes;
     request.lpstrTitle = "Open a File";
     request.Flags = OFN_EXPLORER;
-    if (GetOpenFileNameA(&request) != TRUE) {
-        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+    startOpenDialogWatch(dialog);
+    BOOL chosen = GetOpenFileNameA(&request);
+    bool refused = stopOpenDialogWatch();
+    if (chosen != TRUE) {
+        if (refused || CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             showNameTooLong(dialog);
         else
             MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
@@ -564,7 +567,7 @@ void openStateFile(HWND dialog, int menuId)
             entry = &e;
     if (!entry)
         return;
-    char path[kChosenPathBytes];
+    static char path[kChosenPathBytes];
     if (!chooseStateFile(dialog, entry->filter, path))
         return;
 

@@ -17,6 +17,7 @@
 #include "state_io_seam.h"
 #include "ui.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -274,9 +275,8 @@ const OpenFault kOpenFaults[] = {
     // The dialog goes into a folder whose name is typed; it never returns it.
     {"Folder", [](BadFile& f) { f.replaceByFolder(); }, true, Told::NoFileForYou},
     // One character more than the program keeps: refused with its own
-    // message, never cut. (A name of more than about 263 characters typed
-    // into Wine 8's dialog overruns a buffer of the dialog's own and ends the
-    // process, so none is typed here.)
+    // message, never cut (longer names: LongNameBeyondAscii,
+    // LongNameInItsFolder).
     {"PathOf256Characters",
      [](BadFile& f) {
          std::string folder;
@@ -457,6 +457,8 @@ const LongName kLongNames[] = {
     {"CyrillicOf140", 0x0430, 140}, {"CyrillicOf254", 0x0430, 254}, {"CyrillicOf255", 0x0430, 255},
     {"CyrillicOf256", 0x0430, 256}, {"CjkOf140", 0x4E00, 140},      {"CjkOf254", 0x4E00, 254},
     {"CjkOf255", 0x4E00, 255},      {"CjkOf256", 0x4E00, 256},
+    {"CyrillicOf259", 0x0430, 259}, {"CyrillicOf260", 0x0430, 260}, {"CyrillicOf261", 0x0430, 261},
+    {"CyrillicOf400", 0x0430, 400}, {"CyrillicOf1000", 0x0430, 1000}, {"CjkOf260", 0x4E00, 260},
 };
 
 void PrintTo(const LongName& n, std::ostream* os)
@@ -549,6 +551,106 @@ TEST_P(LongNameBeyondAscii, IsTheFileChosenUpTo255CharactersAndRefusedBeyond)
 
 INSTANTIATE_TEST_SUITE_P(Faults, LongNameBeyondAscii, testing::ValuesIn(kLongNames),
                          [](const testing::TestParamInfo<LongName>& info) { return info.param.name; });
+
+// A name whose whole path is longer than the editor keeps, reached in the
+// dialog's own folder: typed there as a name alone, or double-clicked in the
+// dialog's list. The dialog is closed and the editor's own message says why,
+// before the dialog builds the whole path (Wine's builds it in a buffer of
+// MAX_PATH characters and ended the program beyond it). The double-click
+// of a name that fits loads it, which shows that the click reached the list.
+enum class Reach { TypedInItsFolder, DoubleClicked };
+
+struct DeepName {
+    const char* name;
+    Reach reach;
+    std::size_t length;  // of the whole path; its folder has 200 characters
+};
+
+const DeepName kDeepNames[] = {
+    {"TypedOf300", Reach::TypedInItsFolder, 300},    {"TypedOf450", Reach::TypedInItsFolder, 450},
+    {"DoubleClickedOf230", Reach::DoubleClicked, 230}, {"DoubleClickedOf300", Reach::DoubleClicked, 300},
+    {"DoubleClickedOf450", Reach::DoubleClicked, 450},
+};
+
+void PrintTo(const DeepName& n, std::ostream* os)
+{
+    *os << n.name;
+}
+
+BOOL CALLBACK findListView(HWND window, LPARAM found)
+{
+    if (className(window) != "SysListView32")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Goes into `folder` as a player does by typing its name, then reaches its
+// one file as `reach` says.
+Reply reachInFolder(const std::string& folder, const std::string& name, Reach reach)
+{
+    return custom([folder, name, reach](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextA(box, folder.c_str());
+        SendMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+        if (reach == Reach::TypedInItsFolder) {
+            SetWindowTextA(box, name.c_str());
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+            return;
+        }
+        HWND list = nullptr;
+        EnumChildWindows(picker, findListView, reinterpret_cast<LPARAM>(&list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the dialog is not in " << folder;
+        LVITEMA item = {};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        NMITEMACTIVATE click = {};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+        click.hdr.code = NM_DBLCLK;
+        click.iItem = 0;
+        SendMessageA(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    });
+}
+
+class LongNameInItsFolder : public Faults, public testing::WithParamInterface<DeepName> {};
+
+TEST_P(LongNameInItsFolder, IsRefusedWithTheEditorsOwnMessage)
+{
+    const DeepName& n = GetParam();
+    const std::string folder = tempDir() + "\\" + n.name + std::string(200 - tempDir().size() - 1 - std::strlen(n.name), 'd');
+    ASSERT_EQ(folder.size(), 200u);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    BadFile file(folder + "\\" + std::string(n.length - 200 - 1 - 4, 'f') + ".fc0");
+    file.setPath(file.path(), folder);
+    ASSERT_EQ(file.path().size(), n.length);
+    const Bytes bytes = makeStateBytes(kKind, 60);
+    ASSERT_TRUE(writeFile(file.path(), bytes));
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    const bool fits = n.length <= static_cast<std::size_t>(kMaxPathChars);
+    expect(reachInFolder(folder, file.path().substr(201), n.reach));
+    if (!fits)
+        expect(ok());
+    command(dialog, openCommand(kKind));
+
+    if (fits) {
+        EXPECT_EQ(std::string(editorContext.filePath), file.path());
+    } else {
+        ASSERT_FALSE(seen().empty());
+        expectTold(seen().back(), dialog, Told::NameTooLong, "");
+        EXPECT_TRUE(sameGameState(gameState, stateBefore));
+        expectSameContext(contextBefore);
+    }
+    EXPECT_EQ(readFile(file.path()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LongNameInItsFolder, testing::ValuesIn(kDeepNames),
+                         [](const testing::TestParamInfo<DeepName>& info) { return info.param.name; });
 
 // The entry for today's emulators keeps names the same way: one character
 // too many is refused with the same words, and nothing is loaded.

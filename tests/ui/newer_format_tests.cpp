@@ -369,9 +369,9 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.owner, dialog);
-    // The same room for a name as the fixed entries: 255 characters of
-    // the code page and one byte to tell a cut name.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The same room for a name as the fixed entries: the system's longest
+    // path in the code page and one byte to tell a cut name.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
 
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);
