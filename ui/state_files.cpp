@@ -120,6 +120,7 @@ FileOutcome outcomeOf(StateResult result, const SaveReport& report)
     case StateResult::WriteFailed: outcome.step = FileStep::WriteFailed; break;
     case StateResult::PartlyWritten: outcome.step = FileStep::PartlyWritten; break;
     case StateResult::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
+    case StateResult::ReadOnly: outcome.step = FileStep::ReadOnly; break;
     }
     outcome.changed = report.changed;
     return outcome;
@@ -145,13 +146,18 @@ FileOutcome outcomeOf(const NewerResult& result)
 
 // The file the editor has open, as it was opened or last saved.
 FileSnapshot openedFile;
+// It was opened with "Open as read-only" ticked: it is never written.
+bool openedForReading = false;
 
 // Reads the file of `kind` into gameState; on success `opened` holds it.
-FileOutcome loadFile(const char* path, int kind, FileSnapshot& opened)
+// `forReading`: only to be looked at, so a fixed layout's file is read, not
+// opened for writing.
+FileOutcome loadFile(const char* path, int kind, bool forReading, FileSnapshot& opened)
 {
     if (kind == kKindNewer)
         return outcomeOf(loadNewerState(path, &opened));
-    return outcomeOf(loadState(path, kind, &opened), SaveReport{0});
+    StateResult result = forReading ? loadStateForReading(path, kind, &opened) : loadState(path, kind, &opened);
+    return outcomeOf(result, SaveReport{0});
 }
 
 // Writes gameState into the loaded file.
@@ -361,6 +367,13 @@ void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& resu
         describeFile(result.format, result.reason, looks, sizeof looks);
         describeReason(result.reason, result.format, why, sizeof why);
         buildText(text, sizeof text, {path, "\n\n", looks, why, "\n\n", kNothingLoaded});
+    } else if (result.step == FileStep::ReadOnly) {
+        buildText(text, sizeof text,
+                  {path,
+                   "\n\nThis file is read-only, so the editor cannot save into it. Clear its read-only "
+                   "attribute and open it again, or tick \"Open as read-only\" in the open-file dialog to look "
+                   "at it without saving.\n\n",
+                   kNothingLoaded});
     } else {
         buildText(text, sizeof text,
                   {path,
@@ -504,6 +517,18 @@ bool confirmOverwriteChanged(HWND dialog, const char* path)
     return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// Save of a file opened with "Open as read-only" ticked.
+void showOpenedForReading(HWND dialog, const char* path)
+{
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThe file was not saved: it was opened with \"Open as read-only\" ticked, and the editor "
+               "writes nothing into a file opened so. To save edits into it, open it again with that box clear "
+               "and make them there (a new Open reads the file afresh).\n\nNothing was written."});
+    showError(dialog, text);
+}
+
 // For a fixed entry of `kind`: when the file's first bytes name another
 // format, says so and which entry reads it, and gives true; `saving` says
 // that it was found at Save, so nothing was written.
@@ -527,7 +552,7 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
 
 }  // namespace
 
-bool chooseStateFile(HWND dialog, const char* filter, char* path)
+bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading)
 {
     std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
     path[sizeof editorContext.filePath] = '\0';
@@ -555,6 +580,7 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
         showNameTooLong(dialog);
         return false;
     }
+    forReading = (request.Flags & OFN_READONLY) != 0;
     return true;
 }
 
@@ -568,13 +594,14 @@ void openStateFile(HWND dialog, int menuId)
     if (!entry)
         return;
     static char path[kChosenPathBytes];
-    if (!chooseStateFile(dialog, entry->filter, path))
+    bool forReading = false;
+    if (!chooseStateFile(dialog, entry->filter, path, forReading))
         return;
 
     if (entry->kind != kKindNewer && refuseForeignFormat(dialog, path, entry->kind, false))
         return;
     FileSnapshot opened;
-    FileOutcome outcome = loadFile(path, entry->kind, opened);
+    FileOutcome outcome = loadFile(path, entry->kind, forReading, opened);
     if (outcome.step != FileStep::Ok) {
         showFailure(dialog, path, outcome, Doing::Loading);
         return;
@@ -582,6 +609,7 @@ void openStateFile(HWND dialog, int menuId)
     editorContext.kind = entry->kind;
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     std::swap(openedFile, opened);
+    openedForReading = forReading;
     editorContext.currentMember = 0;
     showMember(dialog);
 }
@@ -591,6 +619,10 @@ void saveStateFile(HWND dialog)
     storeMember(dialog);
     if (editorContext.filePath[0] == '\0') {
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
+        return;
+    }
+    if (openedForReading) {
+        showOpenedForReading(dialog, editorContext.filePath);
         return;
     }
     // A file that another emulator has written since it was opened no

@@ -32,7 +32,8 @@ constexpr unsigned kChosenPathBytes = 32767 * 3 + 2;
 // Runs the open-file dialog with `filter`, starting from the loaded file's
 // name. False, after telling why, when no file was chosen or its name is
 // longer than filePath keeps; `path` has room for kChosenPathBytes.
-bool chooseStateFile(HWND dialog, const char* filter, char* path);
+// `forReading`: "Open as read-only" was ticked.
+bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading);
 
 // While the open-file dialog is up (open_dialog_guard.cpp): a name the
 // editor cannot keep closes it at once, before the dialog handles it.

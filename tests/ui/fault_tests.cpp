@@ -18,6 +18,7 @@
 #include "ui.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,21 +106,13 @@ public:
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(reader_, INVALID_HANDLE_VALUE) << "cannot open " << path_;
     }
-    // The read-only attribute. Whoever may write such a file anyway (root
-    // under Wine) gets it held by a reader as well, which refuses writing
-    // as the attribute would.
+    // The read-only attribute, and nothing else: whoever may write such a
+    // file anyway (the superuser under Wine, an administrator) must find it
+    // refused all the same.
     void makeReadOnly()
     {
         ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
         readOnly_ = true;
-        HANDLE writer = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (writer != INVALID_HANDLE_VALUE) {
-            CloseHandle(writer);
-            std::printf("note: the read-only attribute does not stop writing here; a reader holds the file too\n");
-            holdForReading();
-        }
     }
     void remove() { ASSERT_TRUE(DeleteFileA(path_.c_str())); }
     void replaceByFolder()
@@ -735,6 +728,124 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
                          [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+// ---- read-only -------------------------------------------------------------
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kReadOnlyAtOpen[] =
+    "This file is read-only, so the editor cannot save into it. Clear its read-only attribute and open it "
+    "again, or tick \"Open as read-only\" in the open-file dialog to look at it without saving.";
+const char kReadOnlyAtSave[] =
+    "The file was not saved. The file is read-only. Clear its read-only attribute and save again.\n\n"
+    "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
+const char kOpenedForReading[] =
+    "The file was not saved: it was opened with \"Open as read-only\" ticked, and the editor writes nothing "
+    "into a file opened so. To save edits into it, open it again with that box clear and make them there (a "
+    "new Open reads the file afresh).\n\nNothing was written.";
+
+// Ticks "Open as read-only" in the open-file dialog, types `path` and
+// presses Open.
+Reply chooseFileToLookAt(const std::string& path)
+{
+    return custom([path](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(GetDlgItem(picker, chx1), nullptr) << "no read-only box";
+        CheckDlgButton(picker, chx1, BST_CHECKED);
+        SetWindowTextA(box, path.c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+    });
+}
+
+// A state marked read-only, or opened with "Open as read-only" ticked, is
+// never written, whoever runs the program (these tests run as the
+// superuser under Wine too, for whom the mark does not stop a write): one
+// marked at Open is refused with the way to look at it; one opened ticked
+// opens and its Save says why nothing is written; one marked after Open is
+// refused at Save, and saved once the mark is gone.
+struct ReadOnlyCase {
+    const char* name;
+    bool newer;           // a state of today's formats, else the fixed layout's
+    bool markedAtOpen;    // the read-only attribute before Open
+    bool ticked;          // "Open as read-only"
+    const char* atOpen;   // the refusal at Open, or nullptr: it opens
+    const char* atSave;   // the refusal at Save
+};
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"MarkedAtOpen", false, true, false, kReadOnlyAtOpen, nullptr},
+    {"MarkedAtSave", false, false, false, nullptr, kReadOnlyAtSave},
+    {"Ticked", false, false, true, nullptr, kOpenedForReading},
+    {"MarkedAndTicked", false, true, true, nullptr, kOpenedForReading},
+    {"NewerTicked", true, false, true, nullptr, kOpenedForReading},
+    {"NewerMarkedAndTicked", true, true, true, nullptr, kOpenedForReading},
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadOnlyState : public Faults, public testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyState, IsNeverWritten)
+{
+    const ReadOnlyCase& c = GetParam();
+    const Bytes bytes = c.newer ? makeFceuxState(makeMemory(61), true) : makeStateBytes(kKind, 61);
+    BadFile file(writeState(bytes, "read-only"));
+    if (c.markedAtOpen)
+        file.makeReadOnly();
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    expect(c.ticked ? chooseFileToLookAt(file.path()) : chooseFile(file.path()));
+    if (c.atOpen)
+        expect(ok());
+    command(dialog, c.newer ? IDM_OPEN_NEWER : openCommand(kKind));
+    if (c.atOpen) {
+        ASSERT_FALSE(seen().empty());
+        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atOpen + "\n\n" + kNothingLoaded);
+        EXPECT_TRUE(sameGameState(gameState, stateBefore));
+        expectSameContext(contextBefore);
+        EXPECT_EQ(readFile(file.path()), bytes);
+        // Save still goes to the file loaded before.
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        EXPECT_EQ(readFile(goodPath), goodBytesSaved());
+        return;
+    }
+    ASSERT_EQ(std::string(editorContext.filePath), file.path());
+    if (!c.markedAtOpen && !c.ticked)
+        file.makeReadOnly();
+
+    choose(dialog, IDC_MEMBER_LIST, kMember);
+    setItemText(dialog, IDC_LEVEL, kTypedLevel);
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    ASSERT_FALSE(seen().empty());
+    expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
+    EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+    EXPECT_EQ(gameState.party[kMember].level, 77);
+
+    // With the mark gone, a file opened ticked is still not written; one
+    // opened for saving is.
+    file.restore(bytes);
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    if (c.ticked) {
+        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
+        EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+    } else {
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        Bytes expected = bytes;
+        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
+        EXPECT_EQ(readFile(file.path()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyState, testing::ValuesIn(kReadOnlyCases),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
 
 // A save whose writes fail partway, made to fail through the save's file
 // calls: the message says what became of the file, and the next save, once

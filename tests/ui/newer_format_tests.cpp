@@ -130,14 +130,6 @@ private:
     bool held_ = false;
 };
 
-void expectError(const SeenWindow& box, HWND owner, const std::string& text)
-{
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.icon, Icon::Warning);
-    EXPECT_EQ(box.owner, owner);
-    EXPECT_EQ(box.text, text);
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
