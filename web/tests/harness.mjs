@@ -89,7 +89,7 @@ export const message = (page) => page.locator("#message").textContent();
 
 const MEMBER_LABELS = {
   level: "Level", strength: "Strength", agility: "Agility", vitality: "Vitality", intelligence: "Intelligence",
-  luck: "Luck", hp1: "HP 1", hp2: "HP 2", mp1: "MP 1", mp2: "MP 2", experience: "Experience",
+  luck: "Luck", hp1: "Current HP", hp2: "Maximum HP", mp1: "Current MP", mp2: "Maximum MP", experience: "Experience",
 };
 export const CASINO_LABELS = ["Royal Flush", "5 of a Kind", "Straight Flush", "4 of a Kind", "Full House", "Flush",
   "Straight", "3 of a kind", "2 Pairs", "Top Score of Double Up", "Top Takes of Double Up", "Total Bets", "Total Takes"];
@@ -98,7 +98,14 @@ const TABS = { member: "Hero Stat and Item edit", act3: "Act 3 Taloon", return: 
   hero: "Zenithian Hero", spells: "Spells", casino: "Casino Stats" };
 
 const exact = (page, label) => page.getByLabel(label, { exact: true });
-const tab = (page, key) => page.locator("nav").getByRole("button", { name: TABS[key], exact: true }).click();
+const tab = (page, key) => page.getByRole("tab", { name: TABS[key], exact: true }).click();
+// A number box reads what was typed when Enter is pressed (or the box is left).
+const type = async (box, text) => {
+  await box.fill(text);
+  await box.press("Enter");
+  if (await box.getAttribute("aria-invalid"))
+    throw new Error(`the page refused ${text}: ${await box.evaluate((e) => document.getElementById(`${e.id}-note`).textContent)}`);
+};
 
 // Makes the edits of an edit list (tools/page_edits/page_edits.h) through the
 // page's labelled inputs, as a player would.
@@ -108,22 +115,22 @@ export async function editInPage(page, edits) {
     switch (what) {
       case "member":
         await tab(page, "member");
-        await exact(page, "Hero").selectOption({ value: w[0] });
-        await exact(page, MEMBER_LABELS[w[1]]).fill(w[2]);
+        await exact(page, "Party member").selectOption({ value: w[0] });
+        await type(exact(page, MEMBER_LABELS[w[1]]), w[2]);
         break;
       case "item":
         await tab(page, "member");
-        await exact(page, "Hero").selectOption({ value: w[0] });
+        await exact(page, "Party member").selectOption({ value: w[0] });
         await exact(page, `Items, slot ${Number(w[1]) + 1}`).selectOption({ value: w[2] });
-        await exact(page, `Equipped ${Number(w[1]) + 1}`).setChecked(w[3] === "1");
+        await exact(page, `Equipped, slot ${Number(w[1]) + 1}`).setChecked(w[3] === "1");
         break;
       case "gold": case "coins":
         await tab(page, "member");
-        await exact(page, what === "gold" ? "Gold" : "Coins").fill(w[0]);
+        await type(exact(page, what === "gold" ? "Gold" : "Coins"), w[0]);
         break;
       case "spell": {
         await tab(page, "spells");
-        await exact(page, "Magic").selectOption({ value: w[0] });
+        await exact(page, "Spell user").selectOption({ value: w[0] });
         const n = Number(w[1]);
         const name = n < 16 ? `battle ${n + 1}` : `command ${n - 15}`;
         await page.locator("#editor-spells").getByLabel(new RegExp(`\\(${name}\\)$`)).setChecked(w[2] === "1");
@@ -131,7 +138,7 @@ export async function editInPage(page, edits) {
       }
       case "return":
         await tab(page, "return");
-        await page.locator("#editor-return").getByLabel(new RegExp(`\\(${Number(w[0]) + 1}\\)$`)).setChecked(w[1] === "1");
+        await page.locator("#editor-return").getByRole("checkbox").nth(Number(w[0])).setChecked(w[1] === "1");
         break;
       case "hero":
         await tab(page, "hero");
@@ -140,7 +147,7 @@ export async function editInPage(page, edits) {
         break;
       case "wages": case "profits":
         await tab(page, "act3");
-        await exact(page, what === "wages" ? "Wages" : "Profits").fill(w[0]);
+        await type(exact(page, what === "wages" ? "Wages" : "Profits"), w[0]);
         break;
       case "stock":
         await tab(page, "act3");
@@ -153,7 +160,7 @@ export async function editInPage(page, edits) {
         break;
       case "casino":
         await tab(page, "casino");
-        await exact(page, CASINO_LABELS[Number(w[0])]).fill(w[1]);
+        await type(exact(page, CASINO_LABELS[Number(w[0])]), w[1]);
         break;
       default:
         throw new Error(`not an edit: ${line}`);
@@ -195,10 +202,10 @@ export function samples(dir) {
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 
-// One edit of every editor, with values wider than their fields.
+// One edit of every editor, with the largest values some fields hold.
 export const EVERY_EDITOR = `
-member 0 level 300
-member 2 hp1 70000
+member 0 level 255
+member 2 hp1 65535
 member 1 experience 123456
 member 3 luck 77
 item 0 3 11 1
