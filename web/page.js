@@ -6,70 +6,11 @@
 // words; the game's names come from the core's vocabulary.
 "use strict";
 
-// The core's fields (web/bridge.cpp), in its order.
-const F = {
-  level: 0, strength: 1, agility: 2, vitality: 3, intelligence: 4, luck: 5,
-  hp1: 6, hp2: 7, mp1: 8, mp2: 9, experience: 10,
-  item: 11, equipped: 12, gold: 13, coins: 14, spell: 15, ret: 16, heroSex: 17,
-  wages: 18, profits: 19, stock: 20, shopSlot: 21, casino: 22,
-};
-// What became of an open or a save (web/bridge.cpp).
-const OUTCOME = { ok: 0, foreign: 1, refused: 2, tooShort: 3, cannotRead: 4, buildFailed: 5, checkFailed: 6, tooLarge: 7 };
-const KIND_NEWER = 5;
-const NEWER_ENTRY = "FCEUX, Mesen, Nestopia UE, RetroArch";
-const EMULATORS = { 1: "Nesticle", 2: "NNNesterJ", 3: "FCEUltra", 4: "Nestopia" };
-// StateFormat, in the core's order, as the end of "This file looks like ...".
-const FORMAT_NAMES = [
-  null, "an FCEUX save state", "an FCEUmm (RetroArch) save state", "an FCEUltra save state",
-  "a Nestopia UE save state", "a Mesen 2 or MesenCE save state", "a Mesen 0.9 save state",
-  "a compressed RetroArch save state", "a RetroArch save state", "an NNNesterJ save state",
-  "a QuickNES save state", "a Mednafen save state", "a compressed Mednafen save state",
-  "an ares save state", "a puNES save state",
-];
-const FORMAT_NESTOPIA = 4;
-const FORMAT_ARES = 13;
-const FORMAT_PUNES = 14;
-// FormatError, in the core's order: why a file was refused.
-const REASONS = [
-  "",
-  "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares or puNES state.",
-  "This kind of save state is not yet supported.",
-  null, // an older layout: the emulator to choose is named instead
-  "It ends in the middle of a header, section or value: the file is cut short.",
-  "Its header holds a value that makes no sense.",
-  "One of its sections, chunks or blocks claims to run past the part that holds it.",
-  "It holds no console RAM (2 KiB) that the editor could find.",
-  "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.",
-  "Its console RAM is not the 2 KiB that the console has.",
-  "Its cartridge WRAM is not the 8 KiB that the game has.",
-  "Its compressed data does not unpack, or not to the size the file gives.",
-  "The edited data could not be compressed.",
-  "One of its data chunks is marked neither raw nor compressed.",
-  "One of its record names holds characters no name has.",
-  "One of its compressed chunks is larger than the chunk size the file gives.",
-  "It holds no state of the emulator's core.",
-  "The core state inside it is of no emulator core the editor reads.",
-  "This file is far too large to be a state: no save state of this console comes near 64 MB.",
-  null, // a version the editor cannot read: what it reads depends on the format
-  "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 " +
-    "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a " +
-    "state of another console.",
-];
-// Why a file of an unknown version was refused, by its format.
-function unknownVersion(format) {
-  if (format === FORMAT_ARES)
-    return "It was written by a version of ares whose states the editor cannot read: it reads those of " +
-      "ares 126 (state version 125).";
-  if (format === FORMAT_PUNES)
-    return "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.";
-  return "It is of a version of its format that the editor cannot read.";
-}
-const REASON_NOT_RECOGNISED = 1;
-const REASON_INFLATE_FAILED = 11;
-const FORMAT_GZIP = 15; // a gzip member that is no Mednafen state
-const REASON_FIXED_LAYOUT = 3;
-const REASON_TOO_LARGE = 18;
-const REASON_UNKNOWN_VERSION = 19;
+// The core's fields and outcomes by name, and the emulators the page lists
+// (web/bridge.cpp): filled from the core when it has started.
+const F = {};
+const OUTCOME = {};
+let KIND_NEWER = 0;
 const NOTHING_LOADED = "Nothing was loaded.";
 
 let core = null;
@@ -93,9 +34,12 @@ function bindCore(module) {
     outputSize: fn("qf_output_size", "number", []),
     format: fn("qf_format", "number", []),
     reason: fn("qf_reason", "number", []),
-    kindFor: fn("qf_kind_for", "number", ["number"]),
-    foreignEntry: fn("qf_foreign_entry", "number", []),
-    foreignNestopiaUe: fn("qf_foreign_nestopia_ue", "number", []),
+    formatName: fn("qf_format_name", "string", []),
+    refusal: fn("qf_refusal", "string", []),
+    reasonWords: fn("qf_reason_words", "string", []),
+    foreign: fn("qf_foreign", "string", ["number"]),
+    tooLarge: fn("qf_too_large", "string", []),
+    entryName: fn("qf_entry_name", "string", ["number"]),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
@@ -105,6 +49,21 @@ function bindCore(module) {
     memberName: fn("qf_member_name", "string", ["number"]),
     spellLabel: fn("qf_spell_label", "string", ["number", "number"]),
   };
+  const names = (name) => {
+    const at = module.cwrap(name, "number", ["number"]);
+    const list = [];
+    for (let i = 0, p; (p = at(i)); i++) list.push(module.UTF8ToString(p));
+    return list;
+  };
+  names("qf_field_name").forEach((name, i) => { F[name] = i; });
+  names("qf_outcome_name").forEach((name, i) => { OUTCOME[name] = i; });
+  KIND_NEWER = module.cwrap("qf_newer_kind", "number", [])();
+  // The choices of emulator, each named as the Windows program's File > Open.
+  const entryKind = module.cwrap("qf_entry_kind", "number", ["number"]);
+  const emulator = document.getElementById("emulator");
+  emulator.replaceChildren();
+  for (let i = 0, kind; (kind = entryKind(i)); i++)
+    emulator.append(el("option", { value: String(kind) }, api.entryName(kind)));
 }
 
 function putInput(bytes) {
@@ -133,45 +92,15 @@ function say(text, kind, action) {
   document.querySelector(".message-row").hidden = !text;
 }
 
-function looksLike(format) {
-  return format ? `This file looks like ${FORMAT_NAMES[format]}.` : "This file is not a save state the editor knows.";
-}
-
 // Why a file could not be opened or saved, in the page's words.
 function describeFailure(outcome, kind, name) {
-  const format = api.format();
-  const reason = api.reason();
   switch (outcome) {
-    case OUTCOME.foreign: {
-      const looks = format === FORMAT_NESTOPIA && !api.foreignNestopiaUe()
-        ? "a state of the original Nestopia" : FORMAT_NAMES[format];
-      const entry = EMULATORS[api.foreignEntry()] || NEWER_ENTRY;
-      return `${name}\nThis file looks like ${looks}, not a state of ${EMULATORS[kind]}. ` +
-        `Choose "${entry}" as the emulator and open it again.`;
-    }
-    case OUTCOME.refused: case OUTCOME.buildFailed: case OUTCOME.tooLarge: {
-      let why = reason === REASON_UNKNOWN_VERSION ? unknownVersion(format) : REASONS[reason] || "";
-      let looks = looksLike(format);
-      if (reason === REASON_FIXED_LAYOUT) {
-        const entry = EMULATORS[api.kindFor(format)];
-        why = entry ? `It has the older layout that "${entry}" reads: choose "${entry}" as the emulator and open it again.`
-          : "It has one of the older layouts: choose its emulator and open it again.";
-        if (format === FORMAT_NESTOPIA) {
-          looks = "This file looks like a state of the original Nestopia.";
-          why += " If it is a Nestopia UE state instead, it is damaged.";
-        }
-      }
-      if (format === FORMAT_GZIP && (reason === REASON_NOT_RECOGNISED || reason === REASON_INFLATE_FAILED)) {
-        looks = "This file looks like a gzip-compressed file.";
-        why = reason === REASON_INFLATE_FAILED
-          ? "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."
-          : "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
-      } else if (reason === REASON_NOT_RECOGNISED)
-        why += ` A Nesticle state has no such bytes: if it is one, choose "Nesticle" as the emulator and open it again.`;
-      if (reason === REASON_TOO_LARGE) looks = "";
-      const lead = outcome === OUTCOME.buildFailed ? "The new file could not be built. " : looks ? `${looks} ` : "";
-      return `${name}\n${lead}${why}`;
-    }
+    case OUTCOME.foreign:
+      return `${name}\n${api.foreign(kind)}`;
+    case OUTCOME.refused: case OUTCOME.tooLarge:
+      return `${name}\n${api.refusal()}`;
+    case OUTCOME.buildFailed:
+      return `${name}\nThe new file could not be built. ${api.reasonWords()}`;
     case OUTCOME.tooShort:
       return `${name}\nThis file is too short to be a save state of the chosen emulator.`;
     case OUTCOME.checkFailed:
@@ -214,7 +143,7 @@ function setLoaded(on) {
 
 function openBytes(name, bytes, handle, kind) {
   if (bytes.length > (api.most() >>> 0) || !putInput(bytes)) {
-    say(`${name}\n${REASONS[REASON_TOO_LARGE]} ${NOTHING_LOADED}`, "error");
+    say(`${name}\n${api.tooLarge()} ${NOTHING_LOADED}`, "error");
     return false;
   }
   const outcome = api.open(kind, bytes.length);
@@ -225,7 +154,7 @@ function openBytes(name, bytes, handle, kind) {
   current = { name, handle, kind, opened: bytes, written: bytes };
   dirty = false;
   setLoaded(true);
-  const format = kind === KIND_NEWER ? FORMAT_NAMES[api.format()].replace(/^an? /, "") : `${EMULATORS[kind]} save state`;
+  const format = kind === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(kind)} save state`;
   document.getElementById("file-name").textContent = `Editing ${name} (${format})`;
   say("");
   showAll();
@@ -247,7 +176,7 @@ async function openChosen(file, handle) {
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
   if (file.size > (api.most() >>> 0)) {
-    say(`${file.name}\n${REASONS[REASON_TOO_LARGE]} ${NOTHING_LOADED}`, "error");
+    say(`${file.name}\n${api.tooLarge()} ${NOTHING_LOADED}`, "error");
     return;
   }
   let bytes;
@@ -333,7 +262,7 @@ async function save(byDownload = false) {
     }
   }
   if (!putInput(base)) {
-    say(`${name}\nThe file was not saved. ${REASONS[REASON_TOO_LARGE]}`, "error");
+    say(`${name}\nThe file was not saved. ${api.tooLarge()}`, "error");
     return;
   }
   const outcome = api.save(base.length);
@@ -420,8 +349,8 @@ function wireFiles() {
 window.addEventListener("DOMContentLoaded", async () => {
   try {
     bindCore(await QuillfenCore());
-  } catch {
-    document.getElementById("loading").textContent = "The editor could not start in this browser.";
+  } catch (error) {
+    document.getElementById("loading").textContent = startProblem(error); // start.js
     return;
   }
   buildEditors();

@@ -2,11 +2,11 @@
 // inputs as a player would use it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import {
-  KIND, EVERY_EDITOR, privateDir, startServer, launch, openPage, openFile, message, editInPage,
+  KIND, EVERY_EDITOR, dist, privateDir, startServer, launch, openPage, openFile, message, editInPage,
   saveByDownload, nativeSave, checkByModel, samples,
 } from "./harness.mjs";
 
@@ -83,8 +83,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
     [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
-    [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has the older layout that "Nestopia" reads/],
-    [sample("fceultra.fc0").path, KIND.newer, /older layout that "FCEUltra" reads: choose "FCEUltra"/],
+    [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has one of the older layouts: choose "Nestopia" as the emulator and open it again\. If it is a Nestopia UE state instead, it is damaged\./],
+    [sample("fceultra.fc0").path, KIND.newer, /older layouts: choose "FCEUltra" as the emulator/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
     [aresOther, KIND.newer, /looks like an ares save state\. It was written by a version of ares whose states the editor cannot read: it reads those of ares 126/],
@@ -364,7 +364,8 @@ test("the page asks nothing of the network beyond its own files, and once loaded
   await openFile(page, sample("fceux.fc1").path, KIND.newer);
   await editInPage(page, "gold 1\ncasino 0 2\n");
   await saveByDownload(page);
-  const own = new Set(["", "index.html", "page.css", "page.js", "core.js", "core.wasm", "icon.svg"].map((f) => server.url + f));
+  // The page's own files: those of its folder (its service worker among them).
+  const own = new Set(["", ...readdirSync(dist)].map((f) => server.url + f));
   const others = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:"));
   assert.deepEqual(others, []);
   // The policy allows nothing else either.
