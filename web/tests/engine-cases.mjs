@@ -108,7 +108,10 @@ export function engineCases(name) {
         writeFileSync(join(folder, "index.html"), page.replace("<title>", '<meta name="test-version" content="2">\n<title>'));
         site = await servePage(folder, { base, port });
         await tab.evaluate(async () => { await (await navigator.serviceWorker.getRegistration()).update(); });
-        const note = await tab.waitFor(() => document.querySelector("#update")?.textContent, null, "the new version's note");
+        const note = await tab.waitFor(() => {
+          const shown = document.querySelector("#update");
+          return shown && shown.getClientRects().length > 0 && shown.textContent;
+        }, null, "the new version's note, in sight");
         assert.match(note, /A new version of the editor is ready\. It starts when the page is reloaded\./);
         const newer = kept.replace("quillfen-", "quillfen-0000");
         await tab.waitFor(async (only) => (await caches.keys()).join(" ") === only, newer, "the old version's cache to go");
