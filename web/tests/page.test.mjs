@@ -79,16 +79,16 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
     [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
-    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
-    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has one of the older layouts: choose "Nestopia" as the emulator and open it again\. If it is a Nestopia UE state instead, it is damaged\./],
     [sample("fceultra.fc0").path, KIND.newer, /older layouts: choose "FCEUltra" as the emulator/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
     [aresOther, KIND.newer, /looks like an ares save state\. It was written by a version of ares whose states the editor cannot read: it reads those of ares 126/],
-    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
