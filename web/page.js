@@ -344,8 +344,8 @@ function wireFiles() {
 window.addEventListener("DOMContentLoaded", async () => {
   try {
     bindCore(await QuillfenCore());
-  } catch {
-    document.getElementById("loading").textContent = "The editor could not start in this browser.";
+  } catch (error) {
+    document.getElementById("loading").textContent = startProblem(error); // start.js
     return;
   }
   buildEditors();

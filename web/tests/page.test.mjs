@@ -2,11 +2,11 @@
 // inputs as a player would use it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import {
-  KIND, EVERY_EDITOR, privateDir, startServer, launch, openPage, openFile, message, editInPage,
+  KIND, EVERY_EDITOR, dist, privateDir, startServer, launch, openPage, openFile, message, editInPage,
   saveByDownload, nativeSave, checkByModel, samples,
 } from "./harness.mjs";
 
@@ -370,7 +370,8 @@ test("the page asks nothing of the network beyond its own files, and once loaded
   await openFile(page, sample("fceux.fc1").path, KIND.newer);
   await editInPage(page, "gold 1\ncasino 0 2\n");
   await saveByDownload(page);
-  const own = new Set(["", "index.html", "page.css", "page.js", "core.js", "core.wasm", "icon.svg"].map((f) => server.url + f));
+  // The page's own files: those of its folder (its service worker among them).
+  const own = new Set(["", ...readdirSync(dist)].map((f) => server.url + f));
   const others = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:"));
   assert.deepEqual(others, []);
   // The policy allows nothing else either.
