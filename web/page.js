@@ -85,10 +85,14 @@ const getValue = (field, a = 0, b = 0) => api.get(field, a, b) >>> 0;
 
 // ---- messages ---------------------------------------------------------------
 
-function say(text, kind) {
+// A message in the bar at the foot of the page, which stays in view; it may
+// end in a button that offers what to do next.
+function say(text, kind, action) {
   const box = document.getElementById("message");
   box.textContent = text;
   box.className = kind || "";
+  if (action) box.append(" ", el("button", { type: "button", class: "action", onclick: action.run }, action.text));
+  document.querySelector(".message-row").hidden = !text;
 }
 
 // Why a file could not be opened or saved, in the page's words.
@@ -114,16 +118,32 @@ function describeFailure(outcome, kind, name) {
 function edited() {
   if (!dirty) {
     dirty = true;
-    document.getElementById("revert").disabled = false;
+    showFileState();
   }
+}
+
+// The save bar's word on the file: the page holds edits the file has not,
+// or what was saved last, or the file as opened.
+function showFileState() {
+  const saved = current && current.written !== current.opened;
+  const edits = dirty || typed.size > 0; // a number being typed counts already
+  document.getElementById("file-state").textContent = edits ? "unsaved edits" : saved ? "saved" : "no edits yet";
+  document.getElementById("save-bar").classList.toggle("dirty", edits);
+  document.getElementById("revert").disabled = !current || !(edits || saved);
 }
 
 // ---- open and save -------------------------------------------------------------
 
+// Before a file is open the page shows its welcome, and no editor.
 function setLoaded(on) {
   document.getElementById("editing").disabled = !on;
+  document.getElementById("editing").hidden = !on;
+  document.getElementById("tabs").hidden = !on;
+  document.getElementById("welcome").hidden = on;
+  document.getElementById("save-bar").hidden = !on;
+  document.getElementById("revert").hidden = !on;
   document.getElementById("save").disabled = !on;
-  document.getElementById("revert").disabled = !on || !dirty;
+  showFileState();
 }
 
 // Opens the bytes as the choice of emulator `kind` reads them; a file with
@@ -155,6 +175,7 @@ async function openBytes(name, bytes, handle, kind, asNesticle = false) {
   document.getElementById("file-name").textContent = `Editing ${name} (${format})`;
   say("");
   showAll();
+  showFileState();
   return true;
 }
 
@@ -168,6 +189,7 @@ async function openFile(file, handle) {
 }
 
 async function openChosen(file, handle) {
+  readTyped();
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
   if (file.size > (api.most() >>> 0)) {
@@ -222,15 +244,6 @@ function ask(text, yes) {
   });
 }
 
-function download(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-  const link = el("a", { href: url, download: name });
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
 async function writeBack(handle, bytes) {
   if (handle.requestPermission && (await handle.requestPermission({ mode: "readwrite" })) !== "granted")
     throw new Error("The browser did not allow the page to write the file.");
@@ -241,8 +254,11 @@ async function writeBack(handle, bytes) {
   if (!sameBytes(back, bytes)) throw new Error("The file, read back after writing, does not hold what was written.");
 }
 
-async function save() {
+// Saves the edits; `byDownload` hands the file over as a download even
+// where the browser could share it.
+async function save(byDownload = false) {
   if (!current) return;
+  readTyped();
   const { name, handle } = current;
   let base = current.written;
   if (handle) {
@@ -280,21 +296,25 @@ async function save() {
       return;
     }
     say("Save Complete", "ok");
-  } else {
-    download(name, bytes);
-    say(`Save Complete: the edited ${name} is in your downloads.`, "ok");
+  } else if (!(await handOver(name, bytes, byDownload))) {
+    return;
   }
   current.written = bytes;
   dirty = false;
+  showFileState();
 }
 
 async function revert() {
   if (!current) return;
+  readTyped();
   if (dirty && !(await ask(`Drop your edits and go back to ${current.name} as it was opened?`, "Go back"))) return;
   const { name, handle, kind, asNesticle, opened } = current;
   const written = current.written;
   if (await openBytes(name, opened, handle, kind, asNesticle)) {
+    // After a save the file no longer holds what the page shows now.
     current.written = written;
+    dirty = written !== opened;
+    showFileState();
     say(`Back to ${name} as it was opened.`, "ok");
   }
 }
@@ -306,8 +326,9 @@ function wireFiles() {
     if (input.files.length) await openFile(input.files[0], null);
     input.value = "";
   });
-  document.getElementById("save").addEventListener("click", save);
+  document.getElementById("save").addEventListener("click", () => save());
   document.getElementById("revert").addEventListener("click", revert);
+  document.getElementById("dismiss").addEventListener("click", () => say(""));
   let depth = 0;
   document.addEventListener("dragenter", (e) => {
     e.preventDefault();
@@ -334,6 +355,7 @@ function wireFiles() {
     if (file) await openFile(file, handle);
   });
   window.addEventListener("beforeunload", (e) => {
+    readTyped();
     if (dirty) {
       e.preventDefault();
       e.returnValue = "";
@@ -349,6 +371,10 @@ window.addEventListener("DOMContentLoaded", async () => {
     return;
   }
   buildEditors();
+  // The welcome names the first entry as the emulator list has it.
+  const first = document.querySelector("#emulator option");
+  if (first) document.getElementById("welcome-newer").textContent = first.textContent;
+  setLoaded(false);
   wireFiles();
   document.getElementById("loading").remove();
   document.body.dataset.ready = "true";

@@ -3,16 +3,17 @@
 // engine's side gives four actions,
 //
 //   tab(name)            opens the editor whose tab carries that name
-//   fill(query, text)    types the text into a box
+//   fill(query, text)    types the text into a box and presses Enter (a
+//                        number box reads what was typed then)
 //   select(query, value) chooses the option of that value in a list
 //   check(query, on)     ticks or clears a check box or radio button
 //
-// where a query is { label } (a control whose label is exactly that) or
+// where a query is { label } (a control whose label is exactly that),
 // { within, endsWith } (the one control inside the element `within` whose
-// label ends so).
+// label ends so) or { within, nth } (the nth control inside it, from 0).
 const MEMBER_LABELS = {
   level: "Level", strength: "Strength", agility: "Agility", vitality: "Vitality", intelligence: "Intelligence",
-  luck: "Luck", hp1: "HP 1", hp2: "HP 2", mp1: "MP 1", mp2: "MP 2", experience: "Experience",
+  luck: "Luck", hp1: "Current HP", hp2: "Maximum HP", mp1: "Current MP", mp2: "Maximum MP", experience: "Experience",
 };
 export const CASINO_LABELS = ["Royal Flush", "5 of a Kind", "Straight Flush", "4 of a Kind", "Full House", "Flush",
   "Straight", "3 of a kind", "2 Pairs", "Top Score of Double Up", "Top Takes of Double Up", "Total Bets", "Total Takes"];
@@ -27,14 +28,14 @@ export async function makeEdits(act, edits) {
     switch (what) {
       case "member":
         await act.tab(TABS.member);
-        await act.select(label("Hero"), w[0]);
+        await act.select(label("Party member"), w[0]);
         await act.fill(label(MEMBER_LABELS[w[1]]), w[2]);
         break;
       case "item":
         await act.tab(TABS.member);
-        await act.select(label("Hero"), w[0]);
+        await act.select(label("Party member"), w[0]);
         await act.select(label(`Items, slot ${Number(w[1]) + 1}`), w[2]);
-        await act.check(label(`Equipped ${Number(w[1]) + 1}`), w[3] === "1");
+        await act.check(label(`Equipped, slot ${Number(w[1]) + 1}`), w[3] === "1");
         break;
       case "gold": case "coins":
         await act.tab(TABS.member);
@@ -42,7 +43,7 @@ export async function makeEdits(act, edits) {
         break;
       case "spell": {
         await act.tab(TABS.spells);
-        await act.select(label("Magic"), w[0]);
+        await act.select(label("Spell user"), w[0]);
         const n = Number(w[1]);
         const name = n < 16 ? `battle ${n + 1}` : `command ${n - 15}`;
         await act.check({ within: "#editor-spells", endsWith: `(${name})` }, w[2] === "1");
@@ -50,7 +51,7 @@ export async function makeEdits(act, edits) {
       }
       case "return":
         await act.tab(TABS.return);
-        await act.check({ within: "#editor-return", endsWith: `(${Number(w[0]) + 1})` }, w[1] === "1");
+        await act.check({ within: "#editor-return", nth: Number(w[0]) }, w[1] === "1");
         break;
       case "hero":
         await act.tab(TABS.hero);

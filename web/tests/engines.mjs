@@ -16,7 +16,8 @@
 // waitFor(fn, arg, what), find(query) (a CSS selector for the one visible
 // control a query names: web/tests/edits.mjs), click(selector), fill, select,
 // check, setFile(path), saveByDownload() ({ bytes, name }), openFile(path,
-// kind), edit(edits), message(), errors() (the page's uncaught errors), close().
+// kind), edit(edits), message(), errors() (the page's uncaught errors),
+// screenshot(path) (the window, as a PNG), close().
 import { chromium as playwrightChromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Capabilities, Key } from "selenium-webdriver";
@@ -65,8 +66,10 @@ function markControl(query) {
   const hits = [...(scope ? scope.querySelectorAll(kinds) : [])].filter((e) => {
     if (!e.getClientRects().length) return false;
     const name = clean(nameOf(e));
+    if (query.nth !== undefined) return true;
     return query.endsWith ? name.endsWith(query.endsWith) : name === (query.tab || query.label);
   });
+  if (query.nth !== undefined) hits.splice(0, hits.length, ...hits.slice(query.nth, query.nth + 1));
   for (const e of document.querySelectorAll("[data-test-target]")) e.removeAttribute("data-test-target");
   if (hits.length !== 1) return `${hits.length} controls named ${JSON.stringify(query)}`;
   hits[0].setAttribute("data-test-target", "");
@@ -155,7 +158,10 @@ class ChromiumTab extends Tab {
   reload() { return this.page.reload(); }
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
   click(selector) { return this.page.click(selector); }
-  fill(selector, text) { return this.page.fill(selector, text); }
+  async fill(selector, text) {
+    await this.page.fill(selector, text);
+    await this.page.press(selector, "Enter");
+  }
   select(selector, value) { return this.page.selectOption(selector, { value }); }
   setFile(path) { return this.page.setInputFiles("#file-input", path); }
   async saveByDownload() {
@@ -163,6 +169,7 @@ class ChromiumTab extends Tab {
     return { bytes: readFileSync(await download.path()), name: download.suggestedFilename() };
   }
   errors() { return this.pageErrors; }
+  screenshot(path) { return this.page.screenshot({ path }); }
   close() { return this.context.close(); }
 }
 
@@ -212,6 +219,7 @@ class FirefoxTab extends Tab {
     await this.page.$eval(selector, (e) => { e.focus(); e.select(); });
     if (text) await this.page.keyboard.type(text);
     else await this.page.keyboard.press("Backspace");
+    await this.page.keyboard.press("Enter");
   }
   async select(selector, value) { await this.page.select(selector, value); }
   async setFile(path) { await (await this.page.$("#file-input")).uploadFile(path); }
@@ -221,6 +229,7 @@ class FirefoxTab extends Tab {
     return landedDownload(this.engine.downloads, "firefox");
   }
   errors() { return this.pageErrors; }
+  screenshot(path) { return this.page.screenshot({ path }); }
   close() { return this.context.close(); }
 }
 
@@ -281,15 +290,23 @@ class WebKitTab extends Tab {
     if (got.error) throw new Error(`webkit: ${got.error}`);
     return got.value;
   }
+  // WebDriver scrolls a control only just into view, where the page's bar
+  // at the foot covers it: a player scrolls it clear first, as this does.
+  clear(selector) {
+    return this.evaluate((s) => document.querySelector(s).scrollIntoView({ block: "center" }), selector);
+  }
   async click(selector) {
+    await this.clear(selector);
     await this.driver.findElement(By.css(selector)).click();
   }
   async fill(selector, text) {
+    await this.clear(selector);
     const box = await this.driver.findElement(By.css(selector));
     await this.evaluate((s) => { const e = document.querySelector(s); e.focus(); e.select(); }, selector);
-    await box.sendKeys(text || Key.BACK_SPACE);
+    await box.sendKeys(text || Key.BACK_SPACE, Key.ENTER);
   }
   async select(selector, value) {
+    await this.clear(selector);
     await this.driver.findElement(By.css(`${selector} option[value="${value}"]`)).click();
   }
   async setFile(path) {
@@ -303,6 +320,9 @@ class WebKitTab extends Tab {
   }
   async errors() {
     return (await this.evaluate(() => window.testErrors || [])) || [];
+  }
+  async screenshot(path) {
+    writeFileSync(path, Buffer.from(await this.driver.takeScreenshot(), "base64"));
   }
   close() { return this.driver.quit(); }
 }

@@ -94,12 +94,19 @@ export const message = (page) => page.locator("#message").textContent();
 export const editInPage = (page, edits) => makeEdits(playwrightActions(page), edits);
 
 function playwrightActions(page) {
-  const find = (q) => q.endsWith
-    ? page.locator(q.within).getByLabel(new RegExp(`${q.endsWith.replace(/[()]/g, "\\$&")}$`))
+  const find = (q) => q.nth !== undefined ? page.locator(q.within).locator("input, select").nth(q.nth)
+    : q.endsWith ? page.locator(q.within).getByLabel(new RegExp(`${q.endsWith.replace(/[()]/g, "\\$&")}$`))
     : page.getByLabel(q.label, { exact: true });
   return {
-    tab: (name) => page.locator("nav").getByRole("button", { name, exact: true }).click(),
-    fill: (q, text) => find(q).fill(text),
+    tab: (name) => page.getByRole("tab", { name, exact: true }).click(),
+    // A number box reads what was typed on Enter; a refusal stops the edits.
+    fill: async (q, text) => {
+      const box = find(q);
+      await box.fill(text);
+      await box.press("Enter");
+      if (await box.getAttribute("aria-invalid"))
+        throw new Error(`the page refused ${text}: ${await box.evaluate((e) => document.getElementById(`${e.id}-note`).textContent)}`);
+    },
     select: (q, value) => find(q).selectOption({ value }),
     check: (q, on) => find(q).setChecked(on),
   };
@@ -139,10 +146,10 @@ export function samples(dir) {
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 
-// One edit of every editor, with values wider than their fields.
+// One edit of every editor, with the largest values some fields hold.
 export const EVERY_EDITOR = `
-member 0 level 300
-member 2 hp1 70000
+member 0 level 255
+member 2 hp1 65535
 member 1 experience 123456
 member 3 luck 77
 item 0 3 11 1

@@ -95,7 +95,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     assert.match(text, reason, path);
     assert.match(text, /Nothing was loaded\./);
     assert.equal(await page.locator("#message").getAttribute("class"), "error");
-    assert.ok(await page.getByRole("button", { name: "Save", exact: true }).isDisabled(), "nothing to save");
+    assert.ok(await page.locator("#save-bar").isHidden(), "nothing to save");
+    assert.ok(await page.locator("#welcome").isVisible(), "the welcome stays");
   }
   // A refused file after a loaded one leaves the loaded one in the editor.
   await openFile(page, sample("mesen.mss").path, KIND.newer);
@@ -174,35 +175,59 @@ test("one Open: older layouts open as through their own choice; a file with no m
   await page.context().close();
 });
 
-test("number boxes refuse what is no number and state what a field keeps", async () => {
+test("number boxes read what was typed on Enter or on leaving, and refuse what the field cannot hold", async () => {
+  const file = sample("fceux.fc1");
   const page = await openPage(browser, server.url);
-  await openFile(page, sample("fceux.fc1").path, KIND.newer);
-  const hp = page.getByLabel("HP 1", { exact: true });
-  const level = page.getByLabel("Level", { exact: true });
-  const before = await hp.inputValue();
-  const noteOf = async (box) => page.locator(`#${await box.getAttribute("id")}-note`).textContent();
-  const cases = [
-    [hp, "70000", /^kept as 4464: HP holds 0–65535$/],
-    [hp, "65535", /^$/],
-    [hp, "12a", new RegExp(`^Not a number: HP 1 still holds 65535$`)],
-    [hp, "", /^Enter a number: HP 1 still holds 65535$/],
-    [hp, "99999999999", /^Too large: HP holds 0–65535; it still holds 65535$/],
-    [level, "300", /^kept as 44: Level holds 0–255$/],
-    [page.getByLabel("Gold", { exact: true }), "16777216", /^kept as 0: Gold holds 0–16777215$/],
-    [page.getByLabel("Luck", { exact: true }), "-3", /^Not a number: Luck still holds/],
+  await openFile(page, file.path, file.kind);
+  const box = (label) => page.getByLabel(label, { exact: true });
+  const noteOf = async (label) => page.locator(`#${await box(label).getAttribute("id")}-note`).textContent();
+  const state = () => page.locator("#file-state").textContent();
+  const level = await box("Level").inputValue();
+
+  // Refused text stores nothing: the page has no edits, and the box shows
+  // what the field holds once it is left.
+  const refused = [
+    ["Level", "1e3", `^Not a number: Level still holds ${level}$`],
+    ["Level", "0x10", `^Not a number: Level still holds ${level}$`],
+    ["Level", "99999999999", "^Too large: Level holds 0–255$"],
+    ["Level", "256", "^Too large: Level holds 0–255$"],
+    ["Current HP", "70000", "^Too large: Current HP holds 0–65535$"],
+    ["Gold", "16777216", "^Too large: Gold holds 0–16777215$"],
+    ["Luck", "-3", "^Not a number: Luck still holds"],
+    ["Luck", "", "^Enter a number: Luck still holds"],
   ];
-  assert.notEqual(before, "65535");
-  for (const [box, text, note] of cases) {
-    await box.fill(text);
-    assert.match(await noteOf(box), note, text);
+  for (const [label, text, note] of refused) {
+    const held = await box(label).inputValue();
+    await box(label).click();
+    await box(label).selectText();
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(text); // letter by letter, as a player types
+    await page.keyboard.press("Enter");
+    assert.match(await noteOf(label), new RegExp(note), `${label} ${text}`);
+    assert.equal(await box(label).inputValue(), text, "Enter leaves the refused text to be put right");
+    assert.equal(await box(label).getAttribute("aria-invalid"), "true");
+    await box("Experience").focus();
+    assert.equal(await box(label).inputValue(), held, `${label} ${text}: leaving shows what the field holds`);
+    assert.match(await noteOf(label), new RegExp(note), "the note stays");
   }
-  // Leaving a refused box shows the value kept; the level kept its low byte.
-  await hp.fill("abc");
-  await page.getByLabel("Gold", { exact: true }).focus();
-  assert.equal(await hp.inputValue(), "65535");
-  await page.getByLabel("Hero", { exact: true }).selectOption("1");
-  await page.getByLabel("Hero", { exact: true }).selectOption("0");
-  assert.equal(await level.inputValue(), "44");
+  assert.equal(await state(), "no edits yet");
+
+  // Numbers the fields hold are stored, on Enter or on leaving the box.
+  await box("Current HP").fill("65535");
+  await box("Current HP").press("Enter");
+  await box("Luck").fill(" 42 ");
+  await box("Strength").focus();
+  assert.equal(await box("Luck").inputValue(), "42");
+  await box("Strength").fill("007");
+  assert.equal(await state(), "unsaved edits", "a number being typed already counts as an edit");
+  await box("Party member").selectOption("1"); // a member switch reads the box first
+  await box("Party member").selectOption("0");
+  assert.equal(await box("Strength").inputValue(), "7");
+  assert.equal(await noteOf("Current HP"), "");
+  const saved = await saveByDownload(page);
+  const edits = "member 0 hp1 65535\nmember 0 luck 42\nmember 0 strength 7\n";
+  assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0,
+    "the saved file holds the stored numbers and nothing of the refused ones");
   await page.context().close();
 });
 
@@ -244,6 +269,17 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   await page.reload({ timeout: 3000 }).catch(() => {});
   assert.deepEqual(page.alerts, ["beforeunload"]);
   assert.equal(await gold.inputValue(), "998");
+
+  // Back to the file as opened after a save: the file holds the save, the
+  // page no longer does, so the page counts as changed.
+  await saveByDownload(page);
+  assert.equal(await page.locator("#file-state").textContent(), "saved");
+  await page.getByRole("button", { name: "Back to the file as opened" }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("Back to"));
+  assert.equal(await gold.inputValue(), opened);
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  await page.reload({ timeout: 3000 }).catch(() => {});
+  assert.deepEqual(page.alerts, ["beforeunload", "beforeunload"]);
   await page.context().close();
 });
 
@@ -308,26 +344,44 @@ test("written back through the File System Access API: the changed-file question
   await page.context().close();
 });
 
-test("keyboard alone: Tab reaches the editors, Enter and Space work them", async () => {
+test("keyboard alone: the editors are a tab list, Enter and Space work the controls", async () => {
   const page = await openPage(browser, server.url);
   await openFile(page, sample("mesen.mss").path, KIND.newer);
   const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  const selected = () => page.locator("[role=tab][aria-selected=true]").getAttribute("id");
   let found = false;
   for (let i = 0; i < 30 && !found; i++) {
     await page.keyboard.press("Tab");
-    found = (await focused()) === "tab-casino";
+    found = (await focused()) === "tab-member";
   }
-  assert.ok(found, "Tab reaches the Casino Stats tab");
-  await page.keyboard.press("Enter");
-  assert.ok(await page.locator("#editor-casino").isVisible());
+  assert.ok(found, "Tab reaches the open tab");
+  // The arrow keys, Home and End move between tabs and open each; only the
+  // open tab is in the Tab order, and its panel is the one shown.
+  const keys = [["ArrowRight", "tab-act3"], ["ArrowRight", "tab-return"], ["ArrowLeft", "tab-act3"],
+    ["End", "tab-casino"], ["ArrowRight", "tab-member"], ["ArrowLeft", "tab-casino"], ["Home", "tab-member"],
+    ["End", "tab-casino"]];
+  for (const [key, tab] of keys) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(), tab, key);
+    assert.equal(await selected(), tab, key);
+    const tabbable = await page.locator("[role=tab]").evaluateAll((tabs) => tabs.filter((t) => t.tabIndex === 0).map((t) => t.id));
+    assert.deepEqual(tabbable, [tab]);
+    const panel = await page.locator("[role=tabpanel]:not([hidden])").evaluateAll((p) => p.map((e) => e.getAttribute("aria-labelledby")));
+    assert.deepEqual(panel, [tab]);
+  }
+  assert.equal(await page.getByRole("tablist").getByRole("tab").count(), 6);
+  assert.ok(await page.getByRole("tabpanel", { name: "Casino Stats" }).isVisible());
   // The next Tab lands on the first casino box.
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.labels[0].textContent), "Royal Flush");
   await page.keyboard.press("Control+A");
   await page.keyboard.type("12");
-  assert.equal(await page.getByLabel("Royal Flush", { exact: true }).inputValue(), "12");
   await page.keyboard.press("Enter"); // no form is sent and nothing closes
   assert.equal(await page.getByLabel("Royal Flush", { exact: true }).inputValue(), "12");
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  // A tab chosen by a click takes the focus too, so that it is announced.
+  await page.getByRole("tab", { name: "Spells" }).click();
+  assert.equal(await focused(), "tab-spells");
   await page.context().close();
 });
 
