@@ -40,6 +40,9 @@ function bindCore(module) {
     foreign: fn("qf_foreign", "string", ["number"]),
     tooLarge: fn("qf_too_large", "string", []),
     entryName: fn("qf_entry_name", "string", ["number"]),
+    openAsNesticle: fn("qf_open_as_nesticle", "number", ["number"]),
+    openKind: fn("qf_open_kind", "number", []),
+    words: fn("qf_words", "string", []),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
@@ -101,6 +104,8 @@ function describeFailure(outcome, kind, name) {
       return `${name}\n${api.refusal()}`;
     case OUTCOME.buildFailed:
       return `${name}\nThe new file could not be built. ${api.reasonWords()}`;
+    case OUTCOME.noState: case OUTCOME.missingMark:
+      return `${name}\n${api.words()}`;
     case OUTCOME.tooShort:
       return `${name}\nThis file is too short to be a save state of the chosen emulator.`;
     case OUTCOME.checkFailed:
@@ -141,20 +146,32 @@ function setLoaded(on) {
   showFileState();
 }
 
-function openBytes(name, bytes, handle, kind) {
+// Opens the bytes as the choice of emulator `kind` reads them; a file with
+// no mark is read as Nesticle's only when the player says so, or at once
+// when `asNesticle` (the player said so when it was first opened).
+async function openBytes(name, bytes, handle, kind, asNesticle = false) {
   if (bytes.length > (api.most() >>> 0) || !putInput(bytes)) {
     say(`${name}\n${api.tooLarge()} ${NOTHING_LOADED}`, "error");
     return false;
   }
-  const outcome = api.open(kind, bytes.length);
+  let outcome = asNesticle ? api.openAsNesticle(bytes.length) : api.open(kind, bytes.length);
+  if (outcome === OUTCOME.ask) {
+    if (!(await ask(`${name}\n${api.words()}`, "Open"))) {
+      say(`${name}\n${NOTHING_LOADED}`);
+      return false;
+    }
+    asNesticle = true;
+    outcome = api.openAsNesticle(bytes.length);
+  }
   if (outcome !== OUTCOME.ok) {
     say(`${describeFailure(outcome, kind, name)} ${NOTHING_LOADED}`, "error");
     return false;
   }
-  current = { name, handle, kind, opened: bytes, written: bytes };
+  const opened = api.openKind();
+  current = { name, handle, kind: opened, asNesticle, opened: bytes, written: bytes };
   dirty = false;
   setLoaded(true);
-  const format = kind === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(kind)} save state`;
+  const format = opened === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(opened)} save state`;
   document.getElementById("file-name").textContent = `Editing ${name} (${format})`;
   say("");
   showAll();
@@ -186,7 +203,7 @@ async function openChosen(file, handle) {
     say(`${file.name}\nThis file could not be read. ${NOTHING_LOADED}`, "error");
     return;
   }
-  openBytes(file.name, bytes, handle, kind);
+  await openBytes(file.name, bytes, handle, kind);
 }
 
 async function chooseFile() {
@@ -291,9 +308,9 @@ async function revert() {
   if (!current) return;
   readTyped();
   if (dirty && !(await ask(`Drop your edits and go back to ${current.name} as it was opened?`, "Go back"))) return;
-  const { name, handle, kind, opened } = current;
+  const { name, handle, kind, asNesticle, opened } = current;
   const written = current.written;
-  if (openBytes(name, opened, handle, kind)) {
+  if (await openBytes(name, opened, handle, kind, asNesticle)) {
     // After a save the file no longer holds what the page shows now.
     current.written = written;
     dirty = written !== opened;

@@ -23,8 +23,11 @@ export const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval';
 // Resolves to { url, port, stop }. `frames` lets pages of the same server
 // frame the page (frame-ancestors 'self' for 'none'); `extra` maps further
 // names under PATH to a function of the query that gives an HTML page.
-// `policy` stands for the page's policy, as a host's header that differs.
-export function servePage(folder, { port = 0, base = "/", frames = false, extra = {}, policy: own = POLICY } = {}) {
+// `policy` stands for the page's policy, as a host's header that differs;
+// `log`, an array, gets { name, bytes, fresh } for each file served (fresh:
+// asked for past every cache, as the service worker asks).
+export function servePage(folder,
+  { port = 0, base = "/", frames = false, extra = {}, policy: own = POLICY, log = null } = {}) {
   const policy = `${own}; frame-ancestors ${frames ? "'self'" : "'none'"}`;
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, "http://localhost");
@@ -45,6 +48,7 @@ export function servePage(folder, { port = 0, base = "/", frames = false, extra 
         "Content-Security-Policy": name === "/quillfen.html" ? `frame-ancestors ${frames ? "'self'" : "'none'"}` : policy };
       response.writeHead(200, headers);
       response.end(body);
+      log?.push({ name: name.slice(1), bytes: body.length, fresh: request.headers["cache-control"] === "no-cache" });
     } catch {
       response.writeHead(404, { "Content-Type": "text/plain" });
       response.end("not found\n");

@@ -39,8 +39,12 @@ function startProblem(error) {
     if (kept) newVersionReady();
     kept = true;
   });
-  navigator.serviceWorker.register("sw.js").catch(() => {
-    // Without its worker the page works as before, only not offline.
+  // Once the page's own loads are under way, so that the worker's copy of
+  // the files does not hold up a first visit.
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").catch(() => {
+      // Without its worker the page works as before, only not offline.
+    });
   });
 })();
 

@@ -16,7 +16,8 @@
 // waitFor(fn, arg, what), find(query) (a CSS selector for the one visible
 // control a query names: web/tests/edits.mjs), click(selector), fill, select,
 // check, setFile(path), saveByDownload() ({ bytes, name }), openFile(path,
-// kind), edit(edits), message(), errors() (the page's uncaught errors), close().
+// kind), edit(edits), message(), errors() (the page's uncaught errors),
+// screenshot(path) (the window, as a PNG), close().
 import { chromium as playwrightChromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Capabilities, Key } from "selenium-webdriver";
@@ -168,6 +169,7 @@ class ChromiumTab extends Tab {
     return { bytes: readFileSync(await download.path()), name: download.suggestedFilename() };
   }
   errors() { return this.pageErrors; }
+  screenshot(path) { return this.page.screenshot({ path }); }
   close() { return this.context.close(); }
 }
 
@@ -227,6 +229,7 @@ class FirefoxTab extends Tab {
     return landedDownload(this.engine.downloads, "firefox");
   }
   errors() { return this.pageErrors; }
+  screenshot(path) { return this.page.screenshot({ path }); }
   close() { return this.context.close(); }
 }
 
@@ -317,6 +320,9 @@ class WebKitTab extends Tab {
   }
   async errors() {
     return (await this.evaluate(() => window.testErrors || [])) || [];
+  }
+  async screenshot(path) {
+    writeFileSync(path, Buffer.from(await this.driver.takeScreenshot(), "base64"));
   }
   close() { return this.driver.quit(); }
 }

@@ -79,16 +79,14 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
     [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
-    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
-    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
-    [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has one of the older layouts: choose "Nestopia" as the emulator and open it again\. If it is a Nestopia UE state instead, it is damaged\./],
-    [sample("fceultra.fc0").path, KIND.newer, /older layouts: choose "FCEUltra" as the emulator/],
+    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
     [aresOther, KIND.newer, /looks like an ares save state\. It was written by a version of ares whose states the editor cannot read: it reads those of ares 126/],
-    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
@@ -111,6 +109,68 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   assert.match(await message(page), /Nothing was loaded/);
   assert.equal(await page.getByLabel("Gold", { exact: true }).inputValue(), "4321");
   assert.match(await page.locator("#file-name").textContent(), /mesen\.mss/);
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
+
+test("one Open: older layouts open as through their own choice; a file with no mark is read as Nesticle's only when the player says so", async () => {
+  const page = await openPage(browser, server.url);
+  const gold = page.getByLabel("Gold", { exact: true });
+  for (const [name, own, shown] of [["nnnesterj.ss0", KIND.nnnesterj, "NNNesterJ"], ["fceultra.fc0", KIND.fceultra, "FCEUltra"],
+    ["nestopia.ns1", KIND.nestopia, "Nestopia"]]) {
+    await openFile(page, sample(name).path, KIND.newer);
+    assert.equal(await page.locator("#file-name").textContent(), `Editing ${name} (${shown} save state)`);
+    assert.equal(await message(page), "");
+    await gold.fill("4321");
+    await gold.press("Enter");
+    const saved = await saveByDownload(page);
+    assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, own, sample(name).path, "gold 4321")) === 0, name);
+  }
+
+  // A file with no mark: the question shows what the bytes read as.
+  const answer = async (path, kind, button, words) => {
+    const opening = openFile(page, path, kind);
+    await page.locator("#ask").waitFor();
+    assert.match(await page.locator("#ask-text").textContent(), words);
+    await page.getByRole("button", { name: button, exact: true }).click();
+    await opening;
+  };
+  const nesticle = sample("nesticle.sta").path;
+  await answer(nesticle, KIND.newer, "Cancel", /carries no emulator's mark/);
+  assert.equal(await message(page), "nesticle.sta\nNothing was loaded.");
+  assert.match(await page.locator("#file-name").textContent(), /nestopia\.ns1/);
+  await answer(nesticle, KIND.newer, "Open",
+    /^nesticle\.sta\nThis file carries no emulator's mark, as only a Nesticle save state has none\. Read as a Nesticle state, it looks like one of this game: the hero's name is "Solo" and the levels are 12, 15, 18, 21, 24, 27, 30 and 33\.\n\nOpen it as a Nesticle state\?$/);
+  assert.equal(await page.locator("#file-name").textContent(), "Editing nesticle.sta (Nesticle save state)");
+  // Back to the file as opened asks nothing more of it.
+  await gold.fill("77");
+  await gold.press("Enter");
+  await page.locator("#revert").click();
+  await page.getByRole("button", { name: "Go back", exact: true }).click();
+  await page.waitForFunction(() => /Back to/.test(document.getElementById("message").textContent));
+  assert.equal(await gold.inputValue(), "12345");
+
+  const random = join(dir, "random.sta");
+  const bytes = Buffer.alloc(22992);
+  for (let i = 0, x = 7; i < bytes.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) bytes[i] = x >>> 16;
+  writeFileSync(random, bytes);
+  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game: read as one, the hero's name is .* and the levels are .*, but .*\n\nOpen it as a Nesticle state anyway\?/);
+  assert.equal(await message(page), "random.sta\nNothing was loaded.");
+
+  // Plainly no state, and a file without the chosen layout's first bytes.
+  const png = join(dir, "picture.state");
+  writeFileSync(png, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), bytes.subarray(8)]));
+  const empty = join(dir, "empty.sta");
+  writeFileSync(empty, Buffer.alloc(0));
+  for (const [path, kind, words] of [
+    [png, KIND.newer, /^picture\.state\nThis is a PNG picture, not a save state\. Nothing was loaded\.$/],
+    [empty, KIND.nesticle, /^empty\.sta\nThe file is empty\. Nothing was loaded\.$/],
+    [nesticle, KIND.fceultra, /^nesticle\.sta\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\. A Nesticle state begins with no mark of its own: if it is one, choose "Nesticle" as the emulator and open it again\. Nothing was loaded\.$/],
+  ]) {
+    await openFile(page, path, kind);
+    assert.match(await message(page), words);
+    assert.equal(await page.locator("#message").getAttribute("class"), "error");
+  }
   assert.deepEqual(page.alerts, []);
   await page.context().close();
 });
@@ -199,7 +259,7 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   const gold = page.getByLabel("Gold", { exact: true });
   const opened = await gold.inputValue();
   await gold.fill("999");
-  await page.getByRole("button", { name: "Back to the file as opened" }).click();
+  await page.locator("#revert").click();
   await page.getByRole("button", { name: "Go back" }).click();
   assert.equal(await gold.inputValue(), opened);
   assert.match(await message(page), /Back to nesticle\.sta as it was opened/);
