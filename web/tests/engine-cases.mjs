@@ -82,7 +82,8 @@ export function engineCases(name) {
       const folder = join(dir, "site");
       cpSync(dist, folder, { recursive: true });
       const base = "/games/quillfen/";
-      let site = await servePage(folder, { base });
+      const log = [];
+      let site = await servePage(folder, { base, log });
       const { port } = site;
       const tab = await engine.newTab();
       try {
@@ -93,6 +94,9 @@ export function engineCases(name) {
           return (await caches.keys()).join(" ");
         }, null, "the service worker to keep the page");
         assert.match(kept, /^quillfen-[0-9a-f]{16}$/);
+        // Every path is relative: nothing was asked for outside the sub-path.
+        assert.deepEqual(log.filter((e) => e.missing).map((e) => e.name), []);
+        assert.ok(log.some((e) => e.name === "core.wasm"));
         await site.stop();
 
         // No server: the page comes from the worker's cache and works whole.
