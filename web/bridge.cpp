@@ -9,7 +9,9 @@
 // the hero stores both the name and the sex; every other field is stored as
 // it stands.
 #include "game_state.h"
+#include "nesticle_check.h"
 #include "newer_state_io.h"
+#include "state_words.h"
 #include "vocab.h"
 
 #include <cstring>
@@ -34,7 +36,18 @@ enum Outcome : int {
     kBuildFailed = 5,  // qf_reason says why
     kCheckFailed = 6,  // the new file did not read back as built
     kTooLarge = 7,     // larger than any state of the console
+    kAsk = 8,          // a file with no mark, to be read as Nesticle's only if the player says so: qf_words asks
+    kNoState = 9,      // plainly no state (empty, a picture, ...): qf_words says why
+    kMissingMark = 10, // a fixed entry's file without that layout's first bytes: qf_words says so
 };
+
+// The names the page knows the outcomes by, in their order.
+const char* const kOutcomeNames[] = {
+    "ok", "foreign", "refused", "tooShort", "cannotRead", "buildFailed", "checkFailed", "tooLarge",
+    "ask", "noState", "missingMark",
+};
+constexpr int kLastOutcome = kMissingMark;
+static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kLastOutcome + 1, "a name for every outcome");
 
 // The page's fields, in the order of this list.
 enum Field : int {
@@ -52,6 +65,26 @@ enum Field : int {
     kCasino,    // b: statistic 0-12
     kFieldCount,
 };
+
+// The names the page knows the fields by, in their order.
+const char* const kFieldNames[] = {
+    "level", "strength", "agility", "vitality", "intelligence", "luck",
+    "hp1", "hp2", "mp1", "mp2", "experience",
+    "item", "equipped", "gold", "coins", "spell", "ret", "heroSex",
+    "wages", "profits", "stock", "shopSlot", "casino",
+};
+static_assert(sizeof kFieldNames / sizeof *kFieldNames == kFieldCount, "a name for every field");
+
+// The page's choices of emulator, in the order it lists them.
+const int kPageEntries[] = {kKindNewer, kKindNesticle, kKindNNNesterJ, kKindFCEUltra, kKindNestopia};
+
+// How the page tells the player to use an entry: its list of emulators.
+const EntryClause kChoiceClause = {"choose \"", "\" as the emulator and open it again"};
+
+// The last text a qf_ call below made, and the words of the last open or
+// save for kAsk, kNoState and kMissingMark.
+char words[1024];
+char outcomeWords[1024];
 
 Bytes input;
 Bytes output;
@@ -84,16 +117,46 @@ int outcomeOf(const NewerResult& result)
     }
 }
 
-// Fills gameState from a file of `kind`; on failure it is as it was.
-int openBytes(ByteSpan file, int kind)
+// Whether a file is to be read as a Nesticle state: kOk when its bytes look
+// like the game's and it came through the Nesticle entry; kAsk when the
+// player is to be asked (the words say what was read); kNoState when it is
+// plainly no state. A file too short for the layout goes on to the layout's
+// own refusal when it came through the Nesticle entry.
+int checkAsNesticle(ByteSpan file, bool byItsBytes)
+{
+    NesticleLook look = checkNesticle(file, file.size);
+    if (look.fit == NesticleFit::NoState && look.reason == FormatError::ShorterThanLayout && !byItsBytes)
+        return kOk;
+    if (look.fit == NesticleFit::Fits && !byItsBytes)
+        return kOk;
+    describeNesticle(look, byItsBytes, outcomeWords, sizeof outcomeWords);
+    return look.fit == NesticleFit::NoState ? kNoState : kAsk;
+}
+
+// Fills gameState from a file of `kind`; on failure it is as it was. A file
+// of a newer format is told by its bytes, a state of an older layout read
+// as its own entry reads it (`opened` says which kind was read).
+int openBytes(ByteSpan file, int kind, int& opened)
 {
     GameState loaded = gameState;
+    opened = kind;
     if (kind == kKindNewer) {
         static Located found;
-        int outcome = outcomeOf(locateNewerState(file, found));
-        if (outcome != kOk)
-            return outcome;
-        decodeGameMemory(found.memory, loaded);
+        NewerResult result = locateNewerState(file, found);
+        if (result.step == NewerStep::Refused && result.reason == FormatError::FixedLayout) {
+            opened = kindReading(result.format);
+        } else if (result.step == NewerStep::Refused && result.reason == FormatError::NotRecognised &&
+                   result.format == StateFormat::Unknown) {
+            lastFormat = result.format;
+            return checkAsNesticle(file, true);
+        } else {
+            int outcome = outcomeOf(result);
+            if (outcome != kOk)
+                return outcome;
+            decodeGameMemory(found.memory, loaded);
+            gameState = loaded;
+            return kOk;
+        }
     } else {
         ForeignFormat foreign = foreignFormatIn(file, kind);
         if (foreign.format != StateFormat::Unknown) {
@@ -101,10 +164,19 @@ int openBytes(ByteSpan file, int kind)
             lastNestopiaUe = foreign.nestopiaUe;
             return kForeign;
         }
-        int outcome = outcomeOf(decodeFixedState(file, kind, loaded));
-        if (outcome != kOk)
-            return outcome;
+        if (lacksOwnMark(file, kind)) {
+            describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            return kMissingMark;
+        }
+        if (kind == kKindNesticle) {
+            int outcome = checkAsNesticle(file, false);
+            if (outcome != kOk)
+                return outcome;
+        }
     }
+    int outcome = outcomeOf(decodeFixedState(file, opened, loaded));
+    if (outcome != kOk)
+        return outcome;
     gameState = loaded;
     return kOk;
 }
@@ -183,15 +255,39 @@ QF_EXPORT int qf_open(int kind, std::size_t size)
     lastFormat = StateFormat::Unknown;
     lastReason = FormatError::None;
     lastNestopiaUe = false;
+    outcomeWords[0] = '\0';
     if (size > input.size() || !((kind >= kKindNesticle && kind <= kKindNestopia) || kind == kKindNewer))
         return kCannotRead;
-    int outcome = openBytes({input.data(), size}, kind);
+    int opened = kind;
+    int outcome = openBytes({input.data(), size}, kind, opened);
     if (outcome == kOk) {
-        openKind = kind;
+        openKind = opened;
         shopWorking = openShopList(gameState.shopStock);
     }
     return outcome;
 }
+
+// Opens the input as a Nesticle state, as the player said to after kAsk.
+QF_EXPORT int qf_open_as_nesticle(std::size_t size)
+{
+    if (size > input.size())
+        return kCannotRead;
+    GameState loaded = gameState;
+    int outcome = outcomeOf(decodeFixedState({input.data(), size}, kKindNesticle, loaded));
+    if (outcome == kOk) {
+        gameState = loaded;
+        openKind = kKindNesticle;
+        shopWorking = openShopList(gameState.shopStock);
+    }
+    return outcome;
+}
+
+// The kind the last open read the file as: an older layout's, also when it
+// came through the entry that tells files by their bytes.
+QF_EXPORT int qf_open_kind() { return openKind; }
+
+// The words of the last kAsk, kNoState or kMissingMark.
+QF_EXPORT const char* qf_words() { return outcomeWords; }
 
 // Builds the file the Windows program writes for the edited state over the
 // `size` bytes of the input (the file as it is now); the new file is then
@@ -211,6 +307,10 @@ QF_EXPORT int qf_save(std::size_t size)
             lastNestopiaUe = foreign.nestopiaUe;
             return kForeign;
         }
+        if (lacksOwnMark(file, openKind)) {
+            describeMissingMark(openKind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            return kMissingMark;
+        }
     }
     return saveBytes(file, openKind, output);
 }
@@ -221,15 +321,6 @@ QF_EXPORT std::size_t qf_output_size() { return output.size(); }
 // What the last open or save found: a StateFormat and a FormatError.
 QF_EXPORT int qf_format() { return static_cast<int>(lastFormat); }
 QF_EXPORT int qf_reason() { return static_cast<int>(lastReason); }
-
-// For a fixed entry's file of format `format`: the emulator kind whose
-// entry reads it, or the newer formats' kind.
-QF_EXPORT int qf_kind_for(int format) { return kindReading(static_cast<StateFormat>(format)); }
-
-// After a file refused as another emulator's: the entry that reads it, and
-// whether it is a Nestopia UE tree (for the Nestopia format).
-QF_EXPORT int qf_foreign_entry() { return entryReading({lastFormat, lastNestopiaUe}); }
-QF_EXPORT int qf_foreign_nestopia_ue() { return lastNestopiaUe; }
 
 QF_EXPORT std::uint32_t qf_get(int field, int a, int b)
 {
@@ -334,4 +425,51 @@ QF_EXPORT const char* qf_member_name(int index) { return index >= 0 && index < k
 QF_EXPORT const char* qf_spell_label(int user, int spell)
 {
     return user >= 0 && user < kSpellUsers && spell >= 0 && spell < kSpellsPerUser ? kSpellLabels[user][spell] : "";
+}
+
+// The names of the outcomes and fields, one by one; null past the last.
+QF_EXPORT const char* qf_outcome_name(int outcome)
+{
+    return outcome >= 0 && outcome <= kLastOutcome ? kOutcomeNames[outcome] : nullptr;
+}
+QF_EXPORT const char* qf_field_name(int field) { return field >= 0 && field < kFieldCount ? kFieldNames[field] : nullptr; }
+
+// The choices of emulator, in the page's order: the kind at `index` (0
+// past the last), its name, and the kind told by the file's bytes.
+QF_EXPORT int qf_entry_kind(int index)
+{
+    return index >= 0 && index < static_cast<int>(sizeof kPageEntries / sizeof *kPageEntries) ? kPageEntries[index] : 0;
+}
+QF_EXPORT const char* qf_entry_name(int kind) { return entryName(kind); }
+QF_EXPORT int qf_newer_kind() { return kKindNewer; }
+
+// What the last open or save found the file to be: "an FCEUX save state".
+QF_EXPORT const char* qf_format_name() { return stateFormatName(lastFormat); }
+
+// Why the last open or save refused the file, with what it looks like.
+QF_EXPORT const char* qf_refusal()
+{
+    describeRefusal(lastFormat, lastReason, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// The reason alone, for a new file that could not be built.
+QF_EXPORT const char* qf_reason_words()
+{
+    describeReason(lastFormat, lastReason, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// After a file a fixed entry of `kind` refused as another emulator's.
+QF_EXPORT const char* qf_foreign(int kind)
+{
+    describeForeign(lastFormat, lastNestopiaUe, kind, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// Why a file larger than qf_most_file_bytes is refused before it is read.
+QF_EXPORT const char* qf_too_large()
+{
+    describeReason(StateFormat::Unknown, FormatError::TooLarge, kChoiceClause, words, sizeof words);
+    return words;
 }
