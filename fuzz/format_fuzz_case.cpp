@@ -158,6 +158,8 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeAresState(memory),
         makePunesState(memory, 29),
         makePunesState(memory, 23),
+        makePunesState(memory, 102),
+        makePunesState(memory, 100),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

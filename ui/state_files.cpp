@@ -274,7 +274,8 @@ void describeReason(FormatError reason, StateFormat format, char* out, std::size
                   ? "It was written by a version of ares whose states the editor cannot read: it reads those of "
                     "ares 126 (state version 125)."
               : format == StateFormat::PuNES
-                  ? "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."
+                  ? "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 "
+                    "and 100 to 102 (puNES 0.111 and 0.112)."
                   : "It is of a version of its format that the editor cannot read.";
         break;
     case FormatError::UnknownBoard:

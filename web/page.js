@@ -59,7 +59,8 @@ function unknownVersion(format) {
     return "It was written by a version of ares whose states the editor cannot read: it reads those of " +
       "ares 126 (state version 125).";
   if (format === FORMAT_PUNES)
-    return "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.";
+    return "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 " +
+      "and 100 to 102 (puNES 0.111 and 0.112).";;
   return "It is of a version of its format that the editor cannot read.";
 }
 const REASON_NOT_RECOGNISED = 1;

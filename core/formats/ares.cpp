@@ -62,16 +62,6 @@ const Layout kLayouts[] = {
     {"125", kHeaderBytes, kSxromWramAt, kSxromCpuThreadAt, kSxromRamAt, 21674},
 };
 
-bool u64At(ByteSpan file, std::size_t at, std::uint64_t& value)
-{
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    if (!u32At(file, at, low) || !u32At(file, at + 4, high))
-        return false;
-    value = static_cast<std::uint64_t>(high) << 32 | low;
-    return true;
-}
-
 // A thread's frequency and scalar as the emulator sets them.
 bool threadFits(ByteSpan file, std::size_t at)
 {

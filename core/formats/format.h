@@ -50,7 +50,10 @@ struct StateMagic {
 StateMagic magicOf(StateFormat format);
 
 // Whether `file` begins as a puNES slot file, which carries no mark: a u32
-// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits.
+// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits
+// (versions up to 29); or a u32 version of 100 or more, the ROM's CRC-32
+// and a u32 size at which the PNG preview begins (or, in a file cut before
+// it, with RAM's flag and size where the version puts them).
 bool hasPunesHeader(ByteSpan file);
 
 // Why a unit refused a file.
@@ -155,6 +158,6 @@ extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit
 extern const FormatUnit kQuickNesUnit;   // NESS blocks
 extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
-extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
+extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29 and 100 to 102
 
 #endif

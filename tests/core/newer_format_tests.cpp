@@ -94,6 +94,10 @@ const std::vector<Form>& forms()
         {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
         {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
         {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
+        {"puNES version 26", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 26); }},
+        {"puNES version 100 (0.111)", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 100); }},
+        {"puNES version 101", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 101); }},
+        {"puNES version 102 (0.112)", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 102); }},
     };
     return all;
 }
@@ -167,6 +171,7 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
          makeMednafenState(two, {-1})},
         {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
         {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
+        {"puNES 0.112", &kPunesUnit, makePunesState(one, 102), makePunesState(two, 102)},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -344,6 +349,30 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
     add("a SHA-1 byte the digits do not give", StateFormat::Unknown, [](Bytes& f) { f[4 + 19] ^= 1; });
     add("a digit that is no hex digit", StateFormat::Unknown, [&](Bytes& f) { f[text + 7] = 'g'; });
     add("no zero after the digits", StateFormat::Unknown, [&](Bytes& f) { f[text + 40] = '0'; });
+    // Since 0.111: a version of 100 or more, the ROM's CRC-32 and the size
+    // of what comes before the PNG preview, which must be where it says;
+    // cut before it, RAM where the version puts it.
+    const Bytes sized = makePunesState(makeMemory(4), 102);
+    const std::uint32_t sizeField = get32(sized, 8);
+    auto addSized = [&](const char* name, StateFormat format, auto edit) {
+        Bytes file = sized;
+        edit(file);
+        cases.push_back({name, std::move(file), format});
+    };
+    addSized("a 0.112 slot file", StateFormat::PuNES, [](Bytes&) {});
+    addSized("a 0.112 slot file cut before its preview", StateFormat::PuNES, [&](Bytes& f) { f.resize(sizeField); });
+    addSized("a 0.112 slot file cut after its RAM's size", StateFormat::PuNES, [](Bytes& f) { f.resize(472); });
+    addSized("a version newer than 0.112's", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 103); });
+    addSized("a newer version cut before its preview", StateFormat::Unknown, [&](Bytes& f) {
+        put32(f, 0, 103);
+        f.resize(sizeField);
+    });
+    addSized("a size that points at no preview", StateFormat::Unknown, [&](Bytes& f) {
+        put32(f, 0, 103);
+        put32(f, 8, sizeField - 1);
+    });
+    addSized("version 99", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 99); });
+    addSized("version 256", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 256); });
     for (int kind : kAllKinds)
         cases.push_back({kindName(kind), makeSampleStateBytes(kind), StateFormat::Unknown});
     for (const Case& c : cases) {
@@ -352,6 +381,35 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
             EXPECT_NE(format, StateFormat::PuNES) << c.name;
         else
             EXPECT_EQ(format, c.format) << c.name;
+    }
+}
+
+// Where the walk of each version's variables puts the memories: for
+// version 102 the places seen in states that puNES 0.112 wrote of an MMC1
+// cartridge (RAM at 472, WRAM at 2,532, 23,436 bytes before the preview);
+// version 100 writes one byte fewer before RAM.
+TEST(NewerFormats, PunesMemoriesLieWhereTheVersionPutsThem)
+{
+    const struct {
+        std::uint32_t version;
+        std::size_t ramAt, wramAt, sizeField;
+    } versions[] = {
+        {102, 472, 2532, 23436},
+        {101, 472, 2532, 23436},
+        {100, 471, 2531, 23435},
+        {29, 570, 10814, 0},
+    };
+    const ConsoleMemory memory = makeMemory(6);
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.version);
+        const Bytes file = makePunesState(memory, v.version);
+        Located found;
+        ASSERT_EQ(kPunesUnit.locate(spanOf(file), found), FormatError::None);
+        ASSERT_EQ(found.places.size(), 2u);
+        EXPECT_EQ(found.places[0].at, v.ramAt);
+        EXPECT_EQ(found.places[1].at, v.wramAt);
+        if (v.sizeField != 0)
+            EXPECT_EQ(get32(file, 8), v.sizeField);
     }
 }
 
@@ -710,6 +768,41 @@ std::vector<Refusal> malformedFiles()
         [&](Bytes& f) { put32(f, punesBatteryFlag, 7); });
     add("puNES battery part beyond 8 KiB", punes, FormatError::WrongWramSize,
         [&](Bytes& f) { put32(f, punesBatteryFlag + 4, 0x2000); });
+    // The screen ends the file, so an MMC1 cartridge's file has one length.
+    add("puNES cut short by a byte", punes, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("puNES of version 23 cut short by a byte", makePunesState(memory, 23), FormatError::Truncated,
+        [](Bytes& f) { f.pop_back(); });
+    add("puNES a byte longer", punes, FormatError::UnknownBoard, [](Bytes& f) { f.push_back(0); });
+    add("puNES CHR RAM flag neither 0 nor 1", punes, FormatError::UnknownBoard,
+        [&](Bytes& f) { put32(f, punesBatteryFlag + 8 + 16, 2); });
+
+    // puNES 0.112 (version 102): each memory's flag and size, walked from
+    // the version's variables; the size field counts what comes before
+    // the PNG preview, which ends the file.
+    const Bytes sized = makePunesState(memory, 102);
+    const std::uint32_t sizeField = get32(sized, 8);
+    const std::size_t sizedRam = 460, sizedWram = 2520;
+    add("puNES version newer than 0.112's", sized, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 103); });
+    add("puNES 0.112 read as version 100, a byte short", sized, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 0, 100); });
+    add("puNES 0.112 cut inside its preview", sized, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("puNES 0.112 cut before its preview", sized, FormatError::Truncated, [&](Bytes& f) { f.resize(sizeField); });
+    add("puNES 0.112 cut inside WRAM", sized, FormatError::Truncated, [](Bytes& f) { f.resize(3000); });
+    add("puNES 0.112 with bytes after its preview", sized, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
+    add("puNES 0.112 size field a byte more", sized, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, 8, sizeField + 1); });
+    add("puNES 0.112 without RAM", sized, FormatError::MissingRam, [&](Bytes& f) { put32(f, sizedRam, 0); });
+    add("puNES 0.112 RAM flag neither 0 nor 1", sized, FormatError::BadHeader, [&](Bytes& f) { put32(f, sizedRam, 2); });
+    add("puNES 0.112 RAM of 4 KiB", sized, FormatError::WrongRamSize, [&](Bytes& f) { put32(f, sizedRam + 4, 0x1000); });
+    add("puNES 0.112 without WRAM", sized, FormatError::MissingWram, [&](Bytes& f) { put32(f, sizedWram, 0); });
+    add("puNES 0.112 WRAM of 16 KiB", sized, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, sizedWram + 4, 0x4000); });
+    add("puNES 0.112 CHR RAM past the end", sized, FormatError::Truncated,
+        [&](Bytes& f) { put32(f, sizedWram + 12 + 0x2000 + 8, 1); });
+    add("puNES 0.112 of a board with more mapper variables", sized, FormatError::UnknownBoard, [&](Bytes& f) {
+        f.insert(f.begin() + sizeField, 4, 0);
+        put32(f, 8, sizeField + 4);
+    });
     return cases;
 }
 

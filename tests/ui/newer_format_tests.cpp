@@ -319,7 +319,8 @@ const RefusedCase kRefusedCases[] = {
      "short, or a state of another console."},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112)."},
     // gzip members that are no Mednafen state: no Nesticle hint.
     {"GzipOfRandomBytes",
      [] {

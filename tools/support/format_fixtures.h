@@ -57,8 +57,10 @@ Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize);
 // battery RAM and 8 KiB CHR RAM, state version "125", 21,674 bytes.
 Bytes makeAresState(const ConsoleMemory& memory);
 
-// puNES ".p00": a slot file of `version` (23 to 29) of an MMC1 cartridge
-// with 8 KiB battery RAM and 8 KiB CHR RAM, the screen at its end.
+// puNES ".p00": a slot file of `version` of an MMC1 cartridge with 8 KiB
+// battery RAM and 8 KiB CHR RAM: 23 to 29 with the SHA-1 header and the
+// screen at its end, 100 to 102 (puNES 0.112's) with the CRC-32 and size
+// header and a PNG preview at its end.
 Bytes makePunesState(const ConsoleMemory& memory, std::uint32_t version);
 
 #endif
