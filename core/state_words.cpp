@@ -102,7 +102,8 @@ const ReasonWords kReasonWords[] = {
      "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
      "It was written by a version of ares whose states the editor cannot read: it reads those of "
-     "ares 126 (state version 125).",
+     "ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, v146, v148, v151, "
+     "v153 and v154).",
      kNoEntry},
     {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
      "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "

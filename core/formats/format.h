@@ -157,7 +157,7 @@ extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
 extern const FormatUnit kQuickNesUnit;   // NESS blocks
 extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
-extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
+extern const FormatUnit kAresUnit;       // BST1, the state versions of ares 126 to 148 and after ("125" to "v154")
 extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29 and 100 to 102
 
 #endif

@@ -92,6 +92,10 @@ const std::vector<Form>& forms()
          [](const ConsoleMemory& m) { return withTail(makeMednafenState(m, {-1})); }},
         // ares and puNES
         {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
+        {"ares v134 (no cartridge thread, a gamepad)", StateFormat::Ares,
+         [](const ConsoleMemory& m) { return makeAresState(m, "v132", 1); }},
+        {"ares of the newest source, two gamepads", StateFormat::Ares,
+         [](const ConsoleMemory& m) { return makeAresState(m, "v154", 2); }},
         {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
         {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
         {"puNES version 26", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 26); }},
@@ -382,6 +386,50 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
         else
             EXPECT_EQ(format, c.format) << c.name;
     }
+}
+
+// Every ares release from 126 on: its version string gives the layout
+// (cartridge thread or not, the CPU's 14, 17 or 16 bytes) and the one size
+// of its state for the board, with 11 bytes for each gamepad from v134;
+// one byte less or more is another board or a cut file.
+TEST(NewerFormats, AresEveryReleaseIsPlacedByItsVersion)
+{
+    const struct {
+        const char* version;
+        std::size_t wramAt, ramAt;
+        bool gamepads;
+    } releases[] = {
+        {"125", 557, 16990, false},  {"127", 557, 16990, false},  {"128", 557, 16990, false},
+        {"129", 557, 16990, false},  {"130", 557, 16990, false},  {"131", 533, 16966, false},
+        {"v131", 533, 16966, false}, {"v132", 533, 16966, true},  {"v140", 557, 16993, true},
+        {"v146", 557, 16993, true},  {"v148", 557, 16993, true},  {"v151", 557, 16993, true},
+        {"v153", 557, 16992, true},  {"v154", 557, 16992, true},
+    };
+    ASSERT_EQ(sizeof releases / sizeof releases[0], sizeof kAresVersions / sizeof kAresVersions[0]);
+    const ConsoleMemory memory = makeMemory(12);
+    for (const auto& release : releases) {
+        for (int gamepads = 0; gamepads <= (release.gamepads ? 2 : 0); ++gamepads) {
+            SCOPED_TRACE(std::string(release.version) + " with gamepads: " + std::to_string(gamepads));
+            const Bytes file = makeAresState(memory, release.version, gamepads);
+            Located found;
+            ASSERT_EQ(kAresUnit.locate(spanOf(file), found), FormatError::None);
+            EXPECT_TRUE(found.memory == memory);
+            EXPECT_EQ(found.places[0].at, release.ramAt);
+            EXPECT_EQ(found.places[1].at, release.wramAt);
+            Located other;
+            EXPECT_EQ(kAresUnit.locate(spanOf(Bytes(file.begin(), file.end() - 1)), other), FormatError::UnknownBoard);
+            Bytes longer = file;
+            longer.push_back(0);
+            EXPECT_EQ(kAresUnit.locate(spanOf(longer), other), FormatError::UnknownBoard);
+        }
+    }
+    // The newest source's state as seen: 21,719 bytes with both gamepads.
+    EXPECT_EQ(makeAresState(memory, "v154", 2).size(), 21719u);
+    // A release's state under another release's version string.
+    Bytes renamed = makeAresState(memory, "v132");
+    std::memcpy(renamed.data() + 5, "v140", 4);
+    Located found;
+    EXPECT_EQ(kAresUnit.locate(spanOf(renamed), found), FormatError::UnknownBoard);
 }
 
 // Where the walk of each version's variables puts the memories: for

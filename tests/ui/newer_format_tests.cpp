@@ -307,7 +307,8 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      "This file looks like an ares save state. It was written by a version of ares whose states the editor "
-     "cannot read: it reads those of ares 126 (state version 125)."},
+     "cannot read: it reads those of ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, "
+     "v146, v148, v151, v153 and v154)."},
     {"AresCutShort",
      [] {
          Bytes bytes = makeAresState(makeMemory(4));
