@@ -27,6 +27,7 @@ const FormatWords kFormatWords[] = {
     {StateFormat::Ares, "an ares save state"},
     {StateFormat::PuNES, "a puNES save state"},
     {StateFormat::Gzip, "a gzip-compressed file"},
+    {StateFormat::GzipState, "a gzip-compressed save state, as Lemuroid keeps them"},
 };
 
 struct EntryWords {
@@ -63,7 +64,7 @@ struct ReasonWords {
 
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
-     "It inflates to something that is not a Mednafen save state: it holds another kind of file.", kNoEntry},
+     "It inflates to something that is not a save state the editor reads: it holds another kind of file.", kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",

@@ -33,7 +33,8 @@ enum class StateFormat : std::uint8_t {
     MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
-    Gzip,           // a gzip member that is no Mednafen state: damaged, cut short, or another file
+    Gzip,           // a gzip member that is no state the editor reads: damaged, cut short, or another file
+    GzipState,      // a gzip member that inflates to a state another unit reads: Lemuroid's FCEUmm states
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -81,10 +82,14 @@ enum class FormatError : std::uint8_t {
     UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
 };
 
-// Why a file detected as Gzip is no Mednafen state: InflateFailed when the
-// member does not inflate (damaged or cut short), NotRecognised when it
-// inflates to something else.
+// Why a file detected as Gzip is no state the editor reads: InflateFailed
+// when the member does not inflate (damaged or cut short), NotRecognised
+// when it inflates to something else.
 FormatError gzipFault(ByteSpan file);
+
+// The format of a gzip member's inflated content when a unit other than
+// Mednafen's reads it and it is no gzip member itself; Unknown otherwise.
+StateFormat gzipInnerFormat(ByteSpan content);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.
@@ -158,6 +163,7 @@ extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit
 extern const FormatUnit kQuickNesUnit;   // NESS blocks
 extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 extern const FormatUnit kAresUnit;       // BST1, the state versions of ares 126 to 148 and after ("125" to "v154")
+extern const FormatUnit kGzipStateUnit;  // one gzip member around another unit's state (Lemuroid)
 extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29 and 100 to 102
 
 #endif

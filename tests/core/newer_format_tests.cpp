@@ -91,6 +91,13 @@ const std::vector<Form>& forms()
         {"Mednafen raw with bytes after the total length", StateFormat::Mednafen,
          [](const ConsoleMemory& m) { return withTail(makeMednafenState(m, {-1})); }},
         // ares and puNES
+        // A core's state as one gzip member: Lemuroid's FCEUmm states, and
+        // any other the units read.
+        {"Lemuroid (FCEUmm, gzip)", StateFormat::GzipState, [](const ConsoleMemory& m) { return makeLemuroidState(m); }},
+        {"gzip around a Nestopia UE tree", StateFormat::GzipState,
+         [](const ConsoleMemory& m) { return gzipAroundState(makeNestopiaState(m, false, true)); }},
+        {"gzip around a puNES 0.112 state", StateFormat::GzipState,
+         [](const ConsoleMemory& m) { return gzipAroundState(makePunesState(m, 102)); }},
         {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
         {"ares v134 (no cartridge thread, a gamepad)", StateFormat::Ares,
          [](const ConsoleMemory& m) { return makeAresState(m, "v132", 1); }},
@@ -176,6 +183,8 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
         {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
         {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
         {"puNES 0.112", &kPunesUnit, makePunesState(one, 102), makePunesState(two, 102)},
+        {"Lemuroid and gzip at another level", &kGzipStateUnit, makeLemuroidState(one),
+         gzipMember(makeFceummState(two), 9)},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -298,6 +307,13 @@ TEST(NewerFormats, DetectionByFirstBytes)
         FormatError reason;  // what the newer entry says of it
     } members[] = {
         {"Mednafen's state", mednafen, StateFormat::MednafenGzip, FormatError::None},
+        {"the FCEUmm core's state (Lemuroid)", makeLemuroidState(makeMemory(1)), StateFormat::GzipState,
+         FormatError::None},
+        {"a QuickNES state", gzipOf(makeQuickNesState(makeMemory(1))), StateFormat::GzipState, FormatError::None},
+        {"a member inside a member", gzipOf(makeLemuroidState(makeMemory(1))), StateFormat::Gzip,
+         FormatError::NotRecognised},
+        {"an FCEUltra state, which the last entry does not read", gzipOf(makeSampleStateBytes(kKindFCEUltra)),
+         StateFormat::Gzip, FormatError::NotRecognised},
         {"Mednafen's state, compressed by zlib", gzipOf(makeMednafenState(makeMemory(1), {-1})),
          StateFormat::MednafenGzip, FormatError::None},
         {"another file", gzipOf(zeros), StateFormat::Gzip, FormatError::NotRecognised},
@@ -496,6 +512,7 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          Bytes(mednafenGzip.begin(), mednafenGzip.end() - 1), StateFormat::Unknown},
         {"a gzip member of another file through FCEUltra", kKindFCEUltra, gzipMember(Bytes(64, 0), 6),
          StateFormat::Unknown},
+        {"Lemuroid through Nesticle", kKindNesticle, makeLemuroidState(memory), StateFormat::GzipState},
         {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
         {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
@@ -769,6 +786,16 @@ std::vector<Refusal> malformedFiles()
         [](Bytes& f) { overwrite(f, "\x04WRAM", "\x04WRAX"); });
     add("Mednafen WRAM of the wrong size", mdfn, FormatError::WrongWramSize,
         [](Bytes& f) { shrinkVariable(f, "MAPR", "\x04WRAM"); });
+    // Lemuroid: what the state inside says, and a member of a plain header.
+    const Bytes lemuroid = makeLemuroidState(memory);
+    add("Lemuroid member with a file name", lemuroid, FormatError::NotSupported, [](Bytes& f) {
+        const std::string name("game.state", 11);
+        f.insert(f.begin() + 10, name.begin(), name.end());
+        f[3] = 0x08;  // FNAME
+    });
+    Bytes fceummWithoutWram = makeFceummState(memory);
+    overwrite(fceummWithoutWram, "WRAM", "WRAX");
+    add("Lemuroid state without WRAM inside", gzipAroundState(fceummWithoutWram), FormatError::MissingWram, none);
     add("Mednafen gzip member with a file name", makeMednafenState(memory, {}), FormatError::NotSupported,
         [](Bytes& f) {
             const std::string name("slot.mc0", 9);

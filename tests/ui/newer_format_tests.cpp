@@ -255,7 +255,7 @@ const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
                             "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
 const char kGzipOfAnotherFile[] =
     "This file looks like a gzip-compressed file. "
-    "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+    "It inflates to something that is not a save state the editor reads: it holds another kind of file.";
 
 struct RefusedCase {
     const char* name;

@@ -68,4 +68,9 @@ extern const char* const kAresVersions[14];
 // header and a PNG preview at its end.
 Bytes makePunesState(const ConsoleMemory& memory, std::uint32_t version);
 
+// Lemuroid: a core's state as one gzip member (Android's header, level 6);
+// makeLemuroidState holds the FCEUmm core's, its default.
+Bytes gzipAroundState(const Bytes& state);
+Bytes makeLemuroidState(const ConsoleMemory& memory);
+
 #endif

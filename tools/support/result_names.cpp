@@ -89,6 +89,7 @@ std::string formatName(StateFormat format)
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
     case StateFormat::Gzip: return "Gzip";
+    case StateFormat::GzipState: return "GzipState";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -78,7 +78,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
