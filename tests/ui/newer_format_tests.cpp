@@ -338,7 +338,7 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      kGzipDamaged},
-    {"GzipOfAnotherFile", [] { return gzipMember(makeFceuxState(makeMemory(4), false), 6); },
+    {"GzipOfAnotherFile", [] { return gzipMember(Bytes(4096, 0x5A), 6); },
      kGzipOfAnotherFile},
 };
 

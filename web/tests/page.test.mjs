@@ -61,8 +61,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cutGzip = join(dir, "cut.mc0");
   const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
-  const otherGzip = join(dir, "fceux.fc1.gz");
-  writeFileSync(otherGzip, gzipSync(fceux));
+  const otherGzip = join(dir, "other.gz");
+  writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
