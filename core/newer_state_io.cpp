@@ -4,6 +4,7 @@
 #include "file_whole.h"
 #include "game_state.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -216,6 +217,28 @@ ForeignFormat foreignFormatFor(const char* path, int kind)
     if ((nestopia || gzip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
         return foreignFormatIn(spanOf(whole), kind);
     return foreignFormatIn({head, got}, kind);
+}
+
+bool lacksOwnMark(ByteSpan file, int kind)
+{
+    StateFormat own = StateFormat::Unknown;
+    switch (kind) {
+    case kKindNNNesterJ: own = StateFormat::SNSS; break;
+    case kKindFCEUltra: own = StateFormat::FCEUltra; break;
+    case kKindNestopia: own = StateFormat::Nestopia; break;
+    default: return false;
+    }
+    const StateMagic mark = magicOf(own);
+    return file.size < mark.length || std::memcmp(file.data, mark.bytes, mark.length) != 0;
+}
+
+bool lacksOwnMarkFor(const char* path, int kind)
+{
+    std::uint8_t head[8] = {};
+    std::size_t got = 0;
+    if (!readFileStart(path, head, sizeof head, got))
+        return false;
+    return lacksOwnMark({head, got}, kind);
 }
 
 EmulatorKind entryReading(const ForeignFormat& foreign)

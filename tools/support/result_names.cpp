@@ -66,6 +66,10 @@ std::string formatErrorName(FormatError error)
     case FormatError::TooLarge: return "TooLarge";
     case FormatError::UnknownVersion: return "UnknownVersion";
     case FormatError::UnknownBoard: return "UnknownBoard";
+    case FormatError::Empty: return "Empty";
+    case FormatError::ShorterThanLayout: return "ShorterThanLayout";
+    case FormatError::OtherKindOfFile: return "OtherKindOfFile";
+    case FormatError::MissingMark: return "MissingMark";
     }
     return numbered("FormatError", static_cast<int>(error));
 }

@@ -3,8 +3,8 @@
 
 function act3Page() {
   const flags = ["IDC_STOCK_BOOMERANG", "IDC_STOCK_SICKLE", "IDC_STOCK_MALICE"].map((id, i) =>
-    checkBox(`${L(`${id}_ROW`)} `, null, () => getValue(F.stock, 0, i) !== 0, (on) => api.set(F.stock, 0, i, on ? 1 : 0)));
-  flags.forEach((box, i) => box.querySelector("label").append(L(["IDC_STOCK_BOOMERANG", "IDC_STOCK_SICKLE", "IDC_STOCK_MALICE"][i])));
+    checkBox(`${L(`${id}_ROW`)} ${L(id)}`, null, () => getValue(F.stock, 0, i) !== 0,
+      (on) => api.set(F.stock, 0, i, on ? 1 : 0)));
   const slot = el("select", { id: "shop-slot" });
   for (let s = 0; s < 120; s++) slot.append(el("option", { value: String(s) }, String(s + 1)));
   const item = itemSelect("shop-item");

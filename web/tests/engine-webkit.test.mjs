@@ -1,0 +1,4 @@
+// The cases every engine runs (web/tests/engine-cases.mjs), in webkit.
+import { engineCases } from "./engine-cases.mjs";
+
+engineCases("webkit");
