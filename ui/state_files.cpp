@@ -7,6 +7,7 @@
 #include "message_text.h"
 #include "newer_state_io.h"
 #include "resource.h"
+#include "state_words.h"
 #include "ui.h"
 
 #include <cderr.h>
@@ -48,16 +49,15 @@ const char kNewerFilter[] =
 struct OpenEntry {
     int menuId;
     EmulatorKind kind;
-    const char* name;    // as the menu shows it, without its mnemonic
     const char* filter;  // the open-file dialog's
 };
 
 const OpenEntry kOpenEntries[] = {
-    {IDM_OPEN_NESTICLE, kKindNesticle, "Nesticle", kNesticleFilter},
-    {IDM_OPEN_NNNESTERJ, kKindNNNesterJ, "NNNesterJ", kNNNesterJFilter},
-    {IDM_OPEN_FCEULTRA, kKindFCEUltra, "FCEUltra", kFCEUltraFilter},
-    {IDM_OPEN_NESTOPIA, kKindNestopia, "Nestopia", kNestopiaFilter},
-    {IDM_OPEN_NEWER, kKindNewer, "FCEUX, Mesen, Nestopia UE, RetroArch", kNewerFilter},
+    {IDM_OPEN_NESTICLE, kKindNesticle, kNesticleFilter},
+    {IDM_OPEN_NNNESTERJ, kKindNNNesterJ, kNNNesterJFilter},
+    {IDM_OPEN_FCEULTRA, kKindFCEUltra, kFCEUltraFilter},
+    {IDM_OPEN_NESTOPIA, kKindNestopia, kNestopiaFilter},
+    {IDM_OPEN_NEWER, kKindNewer, kNewerFilter},
 };
 
 const OpenEntry& entryFor(int kind)
@@ -67,8 +67,6 @@ const OpenEntry& entryFor(int kind)
             return entry;
     return kOpenEntries[3];  // a kind of no entry is never loaded
 }
-
-const char* const kNewerEntry = entryFor(kKindNewer).name;
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kOriginalKept[] =
@@ -166,125 +164,8 @@ FileOutcome saveFile(IfChanged ifChanged)
 
 // ---- the words --------------------------------------------------------------------
 
-// What a file looks like, as the end of "This file looks like ...".
-const char* formatName(StateFormat format)
-{
-    switch (format) {
-    case StateFormat::FCEUX: return "an FCEUX save state";
-    case StateFormat::FCEUmm: return "an FCEUmm (RetroArch) save state";
-    case StateFormat::FCEUltra: return "an FCEUltra save state";
-    case StateFormat::Nestopia: return "a Nestopia UE save state";
-    case StateFormat::Mesen2: return "a Mesen 2 or MesenCE save state";
-    case StateFormat::Mesen09: return "a Mesen 0.9 save state";
-    case StateFormat::RetroArchRzip: return "a compressed RetroArch save state";
-    case StateFormat::RetroArch: return "a RetroArch save state";
-    case StateFormat::SNSS: return "an NNNesterJ save state";
-    case StateFormat::QuickNES: return "a QuickNES save state";
-    case StateFormat::Mednafen: return "a Mednafen save state";
-    case StateFormat::MednafenGzip: return "a compressed Mednafen save state";
-    case StateFormat::Ares: return "an ares save state";
-    case StateFormat::PuNES: return "a puNES save state";
-    case StateFormat::Gzip: return "a gzip-compressed file";
-    case StateFormat::Unknown: break;
-    }
-    return "not a save state the editor knows";
-}
-
-// "This file looks like ...", or that it is none of them; nothing for a
-// file too large to be a state, whatever its first bytes.
-void describeFile(StateFormat format, FormatError reason, char* out, std::size_t room)
-{
-    if (reason == FormatError::TooLarge)
-        buildText(out, room, {""});
-    else if (format == StateFormat::Nestopia && reason == FormatError::FixedLayout)
-        buildText(out, room, {"This file looks like a state of the original Nestopia. "});
-    else if (format == StateFormat::Unknown)
-        buildText(out, room, {"This file is ", formatName(format), ". "});
-    else
-        buildText(out, room, {"This file looks like ", formatName(format), ". "});
-}
-
-// The fixed entry that reads a state of an older layout.
-const char* fixedEntryFor(StateFormat format)
-{
-    EmulatorKind kind = kindReading(format);
-    return kind >= kKindNesticle && kind <= kKindNestopia ? entryFor(kind).name : nullptr;
-}
-
-// Why a unit refused a file, in one sentence.
-void describeReason(FormatError reason, StateFormat format, char* out, std::size_t room)
-{
-    const char* why = "";
-    switch (reason) {
-    case FormatError::None: break;
-    case FormatError::NotRecognised:
-        if (format == StateFormat::Gzip) {
-            why = "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
-            break;
-        }
-        // Nesticle's states alone begin with no bytes of their own.
-        why = "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-              "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".";
-        break;
-    case FormatError::NotSupported: why = "This kind of save state is not yet supported."; break;
-    case FormatError::FixedLayout:
-        if (const char* entry = fixedEntryFor(format)) {
-            buildText(out, room,
-                      {"It has the older layout that File > Open > \"", entry, "\" reads: open it there.",
-                       format == StateFormat::Nestopia ? " If it is a Nestopia UE state instead, it is damaged." : ""});
-            return;
-        }
-        why = "It has one of the older layouts: open it with its emulator's entry in File > Open.";
-        break;
-    case FormatError::Truncated:
-        why = "It ends in the middle of a header, section or value: the file is cut short.";
-        break;
-    case FormatError::BadHeader: why = "Its header holds a value that makes no sense."; break;
-    case FormatError::LengthPastParent:
-        why = "One of its sections, chunks or blocks claims to run past the part that holds it.";
-        break;
-    case FormatError::MissingRam: why = "It holds no console RAM (2 KiB) that the editor could find."; break;
-    case FormatError::MissingWram:
-        why = "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.";
-        break;
-    case FormatError::WrongRamSize: why = "Its console RAM is not the 2 KiB that the console has."; break;
-    case FormatError::WrongWramSize: why = "Its cartridge WRAM is not the 8 KiB that the game has."; break;
-    case FormatError::InflateFailed:
-        why = format == StateFormat::Gzip
-                  ? "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."
-                  : "Its compressed data does not unpack, or not to the size the file gives.";
-        break;
-    case FormatError::DeflateFailed: why = "The edited data could not be compressed."; break;
-    case FormatError::BadChunkFlag:
-        why = "One of its data chunks is marked neither raw nor compressed.";
-        break;
-    case FormatError::BadKey: why = "One of its record names holds characters no name has."; break;
-    case FormatError::ChunkTooLarge:
-        why = "One of its compressed chunks is larger than the chunk size the file gives.";
-        break;
-    case FormatError::MissingCoreState: why = "It holds no state of the emulator's core."; break;
-    case FormatError::UnknownCoreState:
-        why = "The core state inside it is of no emulator core the editor reads.";
-        break;
-    case FormatError::TooLarge:
-        why = "This file is far too large to be a state: no save state of this console comes near 64 MB.";
-        break;
-    case FormatError::UnknownVersion:
-        why = format == StateFormat::Ares
-                  ? "It was written by a version of ares whose states the editor cannot read: it reads those of "
-                    "ares 126 (state version 125)."
-              : format == StateFormat::PuNES
-                  ? "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."
-                  : "It is of a version of its format that the editor cannot read.";
-        break;
-    case FormatError::UnknownBoard:
-        why = "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
-              "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
-              "state of another console.";
-        break;
-    }
-    buildText(out, room, {why});
-}
+// How this program's messages tell the player to use an entry.
+const EntryClause kMenuClause = {"open it with File > Open > \"", "\""};
 
 // Room for a path and a few sentences.
 constexpr std::size_t kMessageChars = sizeof(EditorContext::filePath) + 1024;
@@ -356,11 +237,9 @@ void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& resu
 {
     char text[kMessageChars];
     if (result.step == FileStep::Refused) {
-        char looks[128];
-        char why[256];
-        describeFile(result.format, result.reason, looks, sizeof looks);
-        describeReason(result.reason, result.format, why, sizeof why);
-        buildText(text, sizeof text, {path, "\n\n", looks, why, "\n\n", kNothingLoaded});
+        char why[512];
+        describeRefusal(result.format, result.reason, kMenuClause, why, sizeof why);
+        buildText(text, sizeof text, {path, "\n\n", why, "\n\n", kNothingLoaded});
     } else {
         buildText(text, sizeof text,
                   {path,
@@ -389,11 +268,11 @@ const char* causeText(FileCause cause, const char* otherwise)
 // A save of a newer format that did not happen: which step failed.
 void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& result)
 {
-    char step[512] = "";
-    char looks[128];
-    char why[256];
-    describeFile(result.format, result.reason, looks, sizeof looks);
-    describeReason(result.reason, result.format, why, sizeof why);
+    char step[768] = "";
+    char refusal[512];
+    describeRefusal(result.format, result.reason, kMenuClause, refusal, sizeof refusal);
+    char why[512];
+    describeReason(result.format, result.reason, kMenuClause, why, sizeof why);
     const char* outcome = kOriginalKept;
     switch (result.step) {
     default: return;
@@ -413,7 +292,7 @@ void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& resu
                   {"The file is read-only. Clear its read-only attribute and save again."});
         break;
     case FileStep::Refused:
-        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", looks, why});
+        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", refusal});
         break;
     case FileStep::BuildFailed:
         buildText(step, sizeof step, {"The new file could not be built. ", why});
@@ -512,14 +391,11 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
     ForeignFormat foreign = foreignFormatFor(path, kind);
     if (foreign.format == StateFormat::Unknown)
         return false;
-    const char* looks = formatName(foreign.format);
-    const char* entry = entryFor(entryReading(foreign)).name;
-    if (foreign.format == StateFormat::Nestopia && !foreign.nestopiaUe)
-        looks = "a state of the original Nestopia";
+    char words[512];
+    describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
     char text[kMessageChars];
     buildText(text, sizeof text,
-              {path, saving ? "\n\nThe file was not saved. " : "\n\n", "This file looks like ", looks,
-               ", not a state of ", entryFor(kind).name, ". Open it with File > Open > \"", entry, "\".\n\n",
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
                saving ? kNothingWritten : kNothingLoaded});
     showError(dialog, text);
     return true;

@@ -10,6 +10,7 @@
 // it stands.
 #include "game_state.h"
 #include "newer_state_io.h"
+#include "state_words.h"
 #include "vocab.h"
 
 #include <cstring>
@@ -36,6 +37,12 @@ enum Outcome : int {
     kTooLarge = 7,     // larger than any state of the console
 };
 
+// The names the page knows the outcomes by, in their order.
+const char* const kOutcomeNames[] = {
+    "ok", "foreign", "refused", "tooShort", "cannotRead", "buildFailed", "checkFailed", "tooLarge",
+};
+static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kTooLarge + 1, "a name for every outcome");
+
 // The page's fields, in the order of this list.
 enum Field : int {
     kLevel, kStrength, kAgility, kVitality, kIntelligence, kLuck,
@@ -52,6 +59,24 @@ enum Field : int {
     kCasino,    // b: statistic 0-12
     kFieldCount,
 };
+
+// The names the page knows the fields by, in their order.
+const char* const kFieldNames[] = {
+    "level", "strength", "agility", "vitality", "intelligence", "luck",
+    "hp1", "hp2", "mp1", "mp2", "experience",
+    "item", "equipped", "gold", "coins", "spell", "ret", "heroSex",
+    "wages", "profits", "stock", "shopSlot", "casino",
+};
+static_assert(sizeof kFieldNames / sizeof *kFieldNames == kFieldCount, "a name for every field");
+
+// The page's choices of emulator, in the order it lists them.
+const int kPageEntries[] = {kKindNewer, kKindNesticle, kKindNNNesterJ, kKindFCEUltra, kKindNestopia};
+
+// How the page tells the player to use an entry: its list of emulators.
+const EntryClause kChoiceClause = {"choose \"", "\" as the emulator and open it again"};
+
+// The last text a qf_ call below made.
+char words[1024];
 
 Bytes input;
 Bytes output;
@@ -222,15 +247,6 @@ QF_EXPORT std::size_t qf_output_size() { return output.size(); }
 QF_EXPORT int qf_format() { return static_cast<int>(lastFormat); }
 QF_EXPORT int qf_reason() { return static_cast<int>(lastReason); }
 
-// For a fixed entry's file of format `format`: the emulator kind whose
-// entry reads it, or the newer formats' kind.
-QF_EXPORT int qf_kind_for(int format) { return kindReading(static_cast<StateFormat>(format)); }
-
-// After a file refused as another emulator's: the entry that reads it, and
-// whether it is a Nestopia UE tree (for the Nestopia format).
-QF_EXPORT int qf_foreign_entry() { return entryReading({lastFormat, lastNestopiaUe}); }
-QF_EXPORT int qf_foreign_nestopia_ue() { return lastNestopiaUe; }
-
 QF_EXPORT std::uint32_t qf_get(int field, int a, int b)
 {
     PartyMember* m = member(a);
@@ -334,4 +350,51 @@ QF_EXPORT const char* qf_member_name(int index) { return index >= 0 && index < k
 QF_EXPORT const char* qf_spell_label(int user, int spell)
 {
     return user >= 0 && user < kSpellUsers && spell >= 0 && spell < kSpellsPerUser ? kSpellLabels[user][spell] : "";
+}
+
+// The names of the outcomes and fields, one by one; null past the last.
+QF_EXPORT const char* qf_outcome_name(int outcome)
+{
+    return outcome >= 0 && outcome <= kTooLarge ? kOutcomeNames[outcome] : nullptr;
+}
+QF_EXPORT const char* qf_field_name(int field) { return field >= 0 && field < kFieldCount ? kFieldNames[field] : nullptr; }
+
+// The choices of emulator, in the page's order: the kind at `index` (0
+// past the last), its name, and the kind told by the file's bytes.
+QF_EXPORT int qf_entry_kind(int index)
+{
+    return index >= 0 && index < static_cast<int>(sizeof kPageEntries / sizeof *kPageEntries) ? kPageEntries[index] : 0;
+}
+QF_EXPORT const char* qf_entry_name(int kind) { return entryName(kind); }
+QF_EXPORT int qf_newer_kind() { return kKindNewer; }
+
+// What the last open or save found the file to be: "an FCEUX save state".
+QF_EXPORT const char* qf_format_name() { return stateFormatName(lastFormat); }
+
+// Why the last open or save refused the file, with what it looks like.
+QF_EXPORT const char* qf_refusal()
+{
+    describeRefusal(lastFormat, lastReason, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// The reason alone, for a new file that could not be built.
+QF_EXPORT const char* qf_reason_words()
+{
+    describeReason(lastFormat, lastReason, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// After a file a fixed entry of `kind` refused as another emulator's.
+QF_EXPORT const char* qf_foreign(int kind)
+{
+    describeForeign(lastFormat, lastNestopiaUe, kind, kChoiceClause, words, sizeof words);
+    return words;
+}
+
+// Why a file larger than qf_most_file_bytes is refused before it is read.
+QF_EXPORT const char* qf_too_large()
+{
+    describeReason(StateFormat::Unknown, FormatError::TooLarge, kChoiceClause, words, sizeof words);
+    return words;
 }

@@ -45,12 +45,19 @@ function dialogWords(rc) {
 
 const rc = readFileSync(join(root, "ui/resources/quillfen.rc"), "latin1");
 const words = dialogWords(rc);
-const page = readFileSync(join(root, "web/page.js"), "utf8");
+// The page's script is one file made of these, in this order: the shared
+// controls, one file per editor, the tabs, then the page itself (the core,
+// messages, open and save).
+const SCRIPTS = [
+  "controls.js", "editors/member.js", "editors/act3.js", "editors/return.js", "editors/hero.js",
+  "editors/spells.js", "editors/casino.js", "tabs.js", "page.js",
+];
+const script = SCRIPTS.map((file) => `// ---- web/${file}\n` + readFileSync(join(root, "web", file), "utf8")).join("\n");
 writeFileSync(
   join(out, "page.js"),
-  "// Built from web/page.js; the words are those of ui/resources/quillfen.rc.\n" +
+  '"use strict";\n// Built from web/{' + SCRIPTS.join(",") + "}; the words are those of ui/resources/quillfen.rc.\n" +
     `const WORDS = ${JSON.stringify(words)};\n` +
-    page,
+    script,
 );
 for (const file of ["index.html", "page.css", "icon.svg"]) copyFileSync(join(root, "web", file), join(out, file));
 copyFileSync(join(work, "web", "core.js"), join(out, "core.js"));

@@ -274,15 +274,15 @@ const RefusedCase kRefusedCases[] = {
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
      "This file looks like an FCEUltra save state. "
-     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+     "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
     {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
      "This file looks like an NNNesterJ save state. "
-     "It has the older layout that File > Open > \"NNNesterJ\" reads: open it there."},
+     "It has one of the older layouts: open it with File > Open > \"NNNesterJ\"."},
     // The original Nestopia's states begin as Nestopia UE's do; this one is
     // no tree, and long enough for the original's layout.
     {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
      "This file looks like a state of the original Nestopia. "
-     "It has the older layout that File > Open > \"Nestopia\" reads: open it there. "
+     "It has one of the older layouts: open it with File > Open > \"Nestopia\". "
      "If it is a Nestopia UE state instead, it is damaged."},
     {"NestopiaUeCutShort",
      [] {
@@ -627,7 +627,7 @@ const SaveFault kSaveFaults[] = {
      "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
-     "It has the older layout that File > Open > \"FCEUltra\" reads: open it there."},
+     "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
     {"MadeReadOnly", [](const std::string& p) { ASSERT_TRUE(SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY)); },
      "The file is read-only. Clear its read-only attribute and save again."},
 };

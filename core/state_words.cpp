@@ -1,0 +1,238 @@
+#include "state_words.h"
+
+#include "newer_state_io.h"
+
+namespace {
+
+// ---- the tables ----------------------------------------------------------------
+
+struct FormatWords {
+    StateFormat format;
+    const char* name;
+};
+
+const FormatWords kFormatWords[] = {
+    {StateFormat::FCEUX, "an FCEUX save state"},
+    {StateFormat::FCEUmm, "an FCEUmm (RetroArch) save state"},
+    {StateFormat::FCEUltra, "an FCEUltra save state"},
+    {StateFormat::Nestopia, "a Nestopia UE save state"},
+    {StateFormat::Mesen2, "a Mesen 2 or MesenCE save state"},
+    {StateFormat::Mesen09, "a Mesen 0.9 save state"},
+    {StateFormat::RetroArchRzip, "a compressed RetroArch save state"},
+    {StateFormat::RetroArch, "a RetroArch save state"},
+    {StateFormat::SNSS, "an NNNesterJ save state"},
+    {StateFormat::QuickNES, "a QuickNES save state"},
+    {StateFormat::Mednafen, "a Mednafen save state"},
+    {StateFormat::MednafenGzip, "a compressed Mednafen save state"},
+    {StateFormat::Ares, "an ares save state"},
+    {StateFormat::PuNES, "a puNES save state"},
+    {StateFormat::Gzip, "a gzip-compressed file"},
+};
+
+struct EntryWords {
+    int kind;
+    const char* name;
+};
+
+const EntryWords kEntryWords[] = {
+    {kKindNesticle, "Nesticle"},
+    {kKindNNNesterJ, "NNNesterJ"},
+    {kKindFCEUltra, "FCEUltra"},
+    {kKindNestopia, "Nestopia"},
+    {kKindNewer, "FCEUX, Mesen, Nestopia UE, RetroArch"},
+};
+
+// A reason's row stands for every format unless it names one; a row that
+// names the format comes before the row for all.
+constexpr StateFormat kAnyFormat = static_cast<StateFormat>(0xFF);
+// The entry a reason names: none, a kind, or the one that reads the format.
+constexpr int kNoEntry = -1;
+constexpr int kFormatsEntry = -2;
+
+struct ReasonWords {
+    FormatError reason;
+    StateFormat format;
+    // What the file looks like, in place of the format's name; "" for
+    // nothing; nullptr for the format's name.
+    const char* looks;
+    // The reason; '@' stands where the front end's words for choosing
+    // `entry` go.
+    const char* text;
+    int entry;
+};
+
+const ReasonWords kReasonWords[] = {
+    {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
+     "It inflates to something that is not a Mednafen save state: it holds another kind of file.", kNoEntry},
+    {FormatError::NotRecognised, kAnyFormat, nullptr,
+     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
+     "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
+     kKindNesticle},
+    {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", kNoEntry},
+    {FormatError::FixedLayout, StateFormat::Nestopia, "a state of the original Nestopia",
+     "It has one of the older layouts: @. If it is a Nestopia UE state instead, it is damaged.", kFormatsEntry},
+    {FormatError::FixedLayout, kAnyFormat, nullptr, "It has one of the older layouts: @.", kFormatsEntry},
+    {FormatError::Truncated, kAnyFormat, nullptr,
+     "It ends in the middle of a header, section or value: the file is cut short.", kNoEntry},
+    {FormatError::BadHeader, kAnyFormat, nullptr, "Its header holds a value that makes no sense.", kNoEntry},
+    {FormatError::LengthPastParent, kAnyFormat, nullptr,
+     "One of its sections, chunks or blocks claims to run past the part that holds it.", kNoEntry},
+    {FormatError::MissingRam, kAnyFormat, nullptr, "It holds no console RAM (2 KiB) that the editor could find.",
+     kNoEntry},
+    {FormatError::MissingWram, kAnyFormat, nullptr,
+     "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.", kNoEntry},
+    {FormatError::WrongRamSize, kAnyFormat, nullptr, "Its console RAM is not the 2 KiB that the console has.",
+     kNoEntry},
+    {FormatError::WrongWramSize, kAnyFormat, nullptr, "Its cartridge WRAM is not the 8 KiB that the game has.",
+     kNoEntry},
+    {FormatError::InflateFailed, StateFormat::Gzip, nullptr,
+     "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.", kNoEntry},
+    {FormatError::InflateFailed, kAnyFormat, nullptr,
+     "Its compressed data does not unpack, or not to the size the file gives.", kNoEntry},
+    {FormatError::DeflateFailed, kAnyFormat, nullptr, "The edited data could not be compressed.", kNoEntry},
+    {FormatError::BadChunkFlag, kAnyFormat, nullptr, "One of its data chunks is marked neither raw nor compressed.",
+     kNoEntry},
+    {FormatError::BadKey, kAnyFormat, nullptr, "One of its record names holds characters no name has.", kNoEntry},
+    {FormatError::ChunkTooLarge, kAnyFormat, nullptr,
+     "One of its compressed chunks is larger than the chunk size the file gives.", kNoEntry},
+    {FormatError::MissingCoreState, kAnyFormat, nullptr, "It holds no state of the emulator's core.", kNoEntry},
+    {FormatError::UnknownCoreState, kAnyFormat, nullptr,
+     "The core state inside it is of no emulator core the editor reads.", kNoEntry},
+    {FormatError::TooLarge, kAnyFormat, "",
+     "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
+    {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
+     "It was written by a version of ares whose states the editor cannot read: it reads those of "
+     "ares 126 (state version 125).",
+     kNoEntry},
+    {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.", kNoEntry},
+    {FormatError::UnknownVersion, kAnyFormat, nullptr,
+     "It is of a version of its format that the editor cannot read.", kNoEntry},
+    {FormatError::UnknownBoard, kAnyFormat, nullptr,
+     "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
+     "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
+     "state of another console.",
+     kNoEntry},
+};
+
+const ReasonWords* reasonWords(FormatError reason, StateFormat format)
+{
+    for (const ReasonWords& row : kReasonWords)
+        if (row.reason == reason && (row.format == format || row.format == kAnyFormat))
+            return &row;
+    return nullptr;
+}
+
+// ---- putting the words together ---------------------------------------------------
+
+struct Text {
+    char* out;
+    std::size_t room;
+    std::size_t length;
+};
+
+void add(Text& text, const char* piece)
+{
+    while (*piece && text.length + 1 < text.room)
+        text.out[text.length++] = *piece++;
+    text.out[text.length] = '\0';
+}
+
+// Whether what was added so far ends a sentence (or is nothing yet).
+bool atSentenceStart(const Text& text)
+{
+    return text.length == 0 || (text.length >= 2 && text.out[text.length - 1] == ' ' &&
+                                (text.out[text.length - 2] == '.' || text.out[text.length - 2] == '\n'));
+}
+
+void addClause(Text& text, EntryClause clause, int kind)
+{
+    const char* before = clause.before;
+    if (atSentenceStart(text) && *before >= 'a' && *before <= 'z') {
+        const char first[2] = {static_cast<char>(*before - 'a' + 'A'), '\0'};
+        add(text, first);
+        ++before;
+    }
+    add(text, before);
+    add(text, entryName(kind));
+    add(text, clause.after);
+}
+
+// `words` with each '@' replaced by the clause for `kind`.
+void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
+{
+    char piece[2] = {'\0', '\0'};
+    for (const char* c = words; *c; ++c) {
+        if (*c == '@') {
+            addClause(text, clause, kind);
+        } else {
+            piece[0] = *c;
+            add(text, piece);
+        }
+    }
+}
+
+}  // namespace
+
+const char* stateFormatName(StateFormat format)
+{
+    for (const FormatWords& row : kFormatWords)
+        if (row.format == format)
+            return row.name;
+    return "not a save state the editor knows";
+}
+
+const char* entryName(int kind)
+{
+    for (const EntryWords& row : kEntryWords)
+        if (row.kind == kind)
+            return row.name;
+    return "";
+}
+
+namespace {
+
+// The reason of `row`, with the entry it names, after what `text` holds.
+void addReason(Text& text, const ReasonWords* row, StateFormat format, EntryClause clause)
+{
+    if (!row)
+        return;
+    int entry = row->entry == kFormatsEntry ? kindReading(format) : row->entry;
+    addWithEntry(text, row->text, clause, entry >= kKindNesticle ? entry : kKindNone);
+}
+
+}  // namespace
+
+void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    addReason(text, reasonWords(reason, format), format, clause);
+}
+
+void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    const ReasonWords* row = reasonWords(reason, format);
+    const char* looks = row && row->looks ? row->looks : stateFormatName(format);
+    if (*looks) {
+        add(text, format == StateFormat::Unknown && !(row && row->looks) ? "This file is " : "This file looks like ");
+        add(text, looks);
+        add(text, ". ");
+    }
+    addReason(text, row, format, clause);
+}
+
+void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file looks like ");
+    add(text, format == StateFormat::Nestopia && !nestopiaUe ? "a state of the original Nestopia" : stateFormatName(format));
+    add(text, ", not a state of ");
+    add(text, entryName(kind));
+    add(text, ". ");
+    addClause(text, clause, entryReading({format, nestopiaUe}));
+    add(text, ".");
+}

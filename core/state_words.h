@@ -1,0 +1,43 @@
+// The words both front ends show for what the editor opens: the name of
+// each format, the name of each entry of File > Open, and why a file was
+// refused. One row of a table each; the Windows program and the page take
+// them from here, and only the way to choose an entry is worded by each
+// front end for its own controls.
+#ifndef QUILLFEN_STATE_WORDS_H
+#define QUILLFEN_STATE_WORDS_H
+
+#include "formats/format.h"
+#include "game_state.h"
+
+#include <cstddef>
+
+// What a file looks like, as the end of "This file looks like ...":
+// "an FCEUX save state". For Unknown, "not a save state the editor knows".
+const char* stateFormatName(StateFormat format);
+
+// The name of the entry of File > Open that reads `kind` (the page's choice
+// of emulator), without a mnemonic; "" for a kind of no entry.
+const char* entryName(int kind);
+
+// How a front end tells the player to use an entry, as the words before and
+// after the entry's name, in lower case: "open it with File > Open > \"" and
+// "\"". Where it begins a sentence its first letter is made a capital.
+struct EntryClause {
+    const char* before;
+    const char* after;
+};
+
+// Why a file of `format` was refused for `reason`: "This file looks like
+// ... " (nothing for a file too large to be a state) and the reason, with
+// the entry to use where one fits, in `out` (always ended by a zero).
+void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
+
+// The reason alone, as above without what the file looks like.
+void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
+
+// For a fixed entry of `kind` that found the bytes of another format:
+// "This file looks like ..., not a state of ...", and the entry to use.
+void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out,
+                     std::size_t room);
+
+#endif
