@@ -34,6 +34,8 @@ enum class StateFormat : std::uint8_t {
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
     Gzip,           // a gzip member that is no Mednafen state: damaged, cut short, or another file
+    BizHawk,        // "PK" 3 4: a zip holding the entry "BizState 1.0"
+    Zip,            // "PK" 3 4 without that entry: damaged, or another kind of zip
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -76,12 +78,21 @@ enum class FormatError : std::uint8_t {
     TooLarge,           // sizes beyond what any state of the console needs
     UnknownVersion,     // a version of the format whose layout the editor does not know
     UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
+    BadArchive,         // a zip whose directory, headers and sizes do not agree
+    UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
+    BadChecksum,        // data whose CRC-32 is not the one the file gives
 };
 
 // Why a file detected as Gzip is no Mednafen state: InflateFailed when the
 // member does not inflate (damaged or cut short), NotRecognised when it
 // inflates to something else.
 FormatError gzipFault(ByteSpan file);
+
+// Why a file that begins as a zip archive ("PK" 3 4) is no BizHawk state:
+// BadArchive when its directory and headers do not agree, UnreadableArchive
+// for a zip of a kind the editor does not read, NotRecognised when it holds
+// no entry `BizState 1.0` (bizhawk.cpp).
+FormatError zipFault(ByteSpan file);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.
@@ -156,5 +167,6 @@ extern const FormatUnit kQuickNesUnit;   // NESS blocks
 extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
 extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
+extern const FormatUnit kBizHawkUnit;    // BizHawk's zip around a QuickNes or NesHawk core state
 
 #endif

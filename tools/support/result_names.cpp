@@ -66,6 +66,9 @@ std::string formatErrorName(FormatError error)
     case FormatError::TooLarge: return "TooLarge";
     case FormatError::UnknownVersion: return "UnknownVersion";
     case FormatError::UnknownBoard: return "UnknownBoard";
+    case FormatError::BadArchive: return "BadArchive";
+    case FormatError::UnreadableArchive: return "UnreadableArchive";
+    case FormatError::BadChecksum: return "BadChecksum";
     }
     return numbered("FormatError", static_cast<int>(error));
 }
@@ -89,6 +92,8 @@ std::string formatName(StateFormat format)
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
     case StateFormat::Gzip: return "Gzip";
+    case StateFormat::BizHawk: return "BizHawk";
+    case StateFormat::Zip: return "Zip";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }
