@@ -51,6 +51,9 @@ if(QUILLFEN_ZSTD_COMPRESSOR)
   list(APPEND quillfen_zstd_sources ${zstd_compress_sources})
 endif()
 add_library(quillfen_zstd STATIC ${quillfen_zstd_sources})
+if(QUILLFEN_ZSTD_COMPRESSOR)
+  target_compile_definitions(quillfen_zstd INTERFACE QUILLFEN_ZSTD_COMPRESSOR)
+endif()
 target_include_directories(quillfen_zstd SYSTEM PUBLIC "${zstd_lib}")
 # Small rather than fast: a state is decoded once when it is opened and once
 # when its save is checked. One decoder of each kind (the single-symbol

@@ -33,14 +33,15 @@ const char kNestopiaFilter[] =
 
 // RetroArch names its states .state (slot 0), .state1 and on, and
 // .state.auto; its thumbnails (.state.png) are left out. ares: slots 1 to
-// 9 (not .bs*: other programs' files end so too); puNES: slots 00 to 0B.
+// 9 (not .bs*: other programs' files end so too); puNES: slots 00 to 0B;
+// BizHawk: .State (the dialog matches either case; the name says whose).
 const char kNewerFilter[] =
     "FCEUX, Mesen, Nestopia UE, RetroArch\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
     "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
     ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
     "\0"
     "All files\0*.*\0";
 

@@ -92,6 +92,15 @@ FormatError unzstdFrame(ByteSpan compressed, std::size_t limit, Bytes& out)
 
 void zstdFrame(ByteSpan data, Bytes& out)
 {
+#ifdef QUILLFEN_ZSTD_COMPRESSOR
+    // Only to measure what zstd's compressor costs (cmake/zstd.cmake).
+    out.resize(ZSTD_compressBound(data.size));
+    const std::size_t made = ZSTD_compress(out.data(), out.size(), data.data, data.size, 3);
+    if (!ZSTD_isError(made)) {
+        out.resize(made);
+        return;
+    }
+#endif
     out.assign(kMagic, kMagic + 4);
     out.push_back(kDescriptor);
     std::uint8_t field[4];
