@@ -74,8 +74,15 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   ares.write("999", 5, "latin1"); // the version string after "BST1" and its flag
   writeFileSync(aresOther, ares);
 
+  // A BizHawk state cut short: its zip's directory is gone.
+  const cutZip = join(dir, "cut.QuickNes.QuickSave1.State");
+  const bizhawk = readFileSync(sample("bizhawk.QuickNes.QuickSave1.State").path);
+  writeFileSync(cutZip, bizhawk.subarray(0, bizhawk.length - 40));
+
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
     [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
