@@ -222,6 +222,28 @@ ForeignFormat foreignFormatFor(const char* path, int kind)
     return foreignFormatIn({head, got}, kind);
 }
 
+bool lacksOwnMark(ByteSpan file, int kind)
+{
+    StateFormat own = StateFormat::Unknown;
+    switch (kind) {
+    case kKindNNNesterJ: own = StateFormat::SNSS; break;
+    case kKindFCEUltra: own = StateFormat::FCEUltra; break;
+    case kKindNestopia: own = StateFormat::Nestopia; break;
+    default: return false;
+    }
+    const StateMagic mark = magicOf(own);
+    return file.size < mark.length || std::memcmp(file.data, mark.bytes, mark.length) != 0;
+}
+
+bool lacksOwnMarkFor(const char* path, int kind)
+{
+    std::uint8_t head[8] = {};
+    std::size_t got = 0;
+    if (!readFileStart(path, head, sizeof head, got))
+        return false;
+    return lacksOwnMark({head, got}, kind);
+}
+
 EmulatorKind entryReading(const ForeignFormat& foreign)
 {
     return foreign.format == StateFormat::Nestopia && foreign.nestopiaUe ? kKindNewer : kindReading(foreign.format);

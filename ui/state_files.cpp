@@ -4,7 +4,9 @@
 // the words for every way an Open or a Save can go.
 #include "block_codecs.h"
 #include "game_state.h"
+#include "file_whole.h"
 #include "message_text.h"
+#include "nesticle_check.h"
 #include "newer_state_io.h"
 #include "resource.h"
 #include "state_words.h"
@@ -31,22 +33,25 @@ const char kNestopiaFilter[] =
     "Nestopia save files\0*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9\0"
     "All files\0*.*\0";
 
-// RetroArch names its states .state (slot 0), .state1 and on, and
-// .state.auto; its thumbnails (.state.png) are left out. ares: slots 1 to
-// 9 (not .bs*: other programs' files end so too); puNES: slots 00 to 0B;
-// BizHawk: .State (the dialog matches either case; the name says whose).
+// Every format the entry reads. RetroArch names its states .state (slot
+// 0), .state1 and on, and .state.auto; its thumbnails (.state.png) are left
+// out. ares: slots 1 to 9 (not .bs*: other programs' files end so too);
+// puNES: slots 00 to 0B; BizHawk: .State (the dialog matches either case;
+// the name says whose); then Nesticle's and the original Nestopia's
+// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name).
 const char kNewerFilter[] =
-    "FCEUX, Mesen, Nestopia UE, RetroArch\0"
+    "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
     "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
     ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
     ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
+    ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
     "\0"
     "All files\0*.*\0";
 
 // The entries of File > Open, in menu order: the four fixed layouts and the
-// one for today's formats.
+// one that tells every format by the file's bytes.
 struct OpenEntry {
     int menuId;
     EmulatorKind kind;
@@ -402,6 +407,53 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
     return true;
 }
 
+// For a fixed entry of NNNesterJ, FCEUltra or Nestopia: a file without the
+// first bytes every state of that layout has is refused, and the Nesticle
+// entry named for a file with none at all.
+bool refuseMissingMark(HWND dialog, const char* path, int kind, bool saving)
+{
+    if (!lacksOwnMarkFor(path, kind))
+        return false;
+    char words[512];
+    describeMissingMark(kind, kMenuClause, words, sizeof words);
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
+               saving ? kNothingWritten : kNothingLoaded});
+    showError(dialog, text);
+    return true;
+}
+
+// Before a file is read as a Nesticle state, which has no mark: a file that
+// is plainly no state is refused; one whose bytes do not look like the
+// game's, and through the entry that tells files by their bytes any file,
+// is opened only when the player says so. True when it may be read.
+bool acceptAsNesticle(HWND dialog, const char* path, bool byItsBytes)
+{
+    Bytes bytes;
+    WholeRead read = readWholeFile(path, kMaxNesticleBytes, bytes);
+    if (read == WholeRead::CannotRead || read == WholeRead::Missing)
+        return true;  // the load says why it cannot be read
+    NesticleLook look = checkNesticle(spanOf(bytes), read == WholeRead::TooLarge ? kMaxNesticleBytes + 1 : bytes.size());
+    // Through its own entry a file too short is refused as the load does
+    // for every layout.
+    if (!byItsBytes && look.fit == NesticleFit::NoState && look.reason == FormatError::ShorterThanLayout)
+        return true;
+    if (look.fit == NesticleFit::Fits && !byItsBytes)
+        return true;
+    char words[1024];
+    describeNesticle(look, byItsBytes, words, sizeof words);
+    char text[kMessageChars + 512];
+    if (look.fit == NesticleFit::NoState) {
+        buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
+        showError(dialog, text);
+        return false;
+    }
+    buildText(text, sizeof text, {path, "\n\n", words});
+    UINT style = look.fit == NesticleFit::Fits ? MB_YESNO | MB_ICONQUESTION : MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+    return MessageBoxA(dialog, text, "Confirmation", style) == IDYES;
+}
+
 }  // namespace
 
 bool chooseStateFile(HWND dialog, const char* filter, char* path)
@@ -445,15 +497,34 @@ void openStateFile(HWND dialog, int menuId)
     if (!chooseStateFile(dialog, entry->filter, path))
         return;
 
-    if (entry->kind != kKindNewer && refuseForeignFormat(dialog, path, entry->kind, false))
-        return;
+    EmulatorKind kind = entry->kind;
+    if (kind != kKindNewer) {
+        if (refuseForeignFormat(dialog, path, kind, false) || refuseMissingMark(dialog, path, kind, false))
+            return;
+        if (kind == kKindNesticle && !acceptAsNesticle(dialog, path, false))
+            return;
+    }
     FileSnapshot opened;
-    FileOutcome outcome = loadFile(path, entry->kind, opened);
+    FileOutcome outcome = loadFile(path, kind, opened);
+    // The entry that tells a file by its bytes reads a state of an older
+    // layout as its own entry does, and asks before it reads a file with no
+    // mark at all as Nesticle's.
+    if (kind == kKindNewer && outcome.step == FileStep::Refused) {
+        if (outcome.reason == FormatError::FixedLayout) {
+            kind = kindReading(outcome.format);
+            outcome = loadFile(path, kind, opened);
+        } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
+            if (!acceptAsNesticle(dialog, path, true))
+                return;
+            kind = kKindNesticle;
+            outcome = loadFile(path, kind, opened);
+        }
+    }
     if (outcome.step != FileStep::Ok) {
         showFailure(dialog, path, outcome, Doing::Loading);
         return;
     }
-    editorContext.kind = entry->kind;
+    editorContext.kind = kind;
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     std::swap(openedFile, opened);
     editorContext.currentMember = 0;
@@ -469,7 +540,9 @@ void saveStateFile(HWND dialog)
     }
     // A file that another emulator has written since it was opened no
     // longer takes these blocks.
-    if (editorContext.kind != kKindNewer && refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true))
+    if (editorContext.kind != kKindNewer &&
+        (refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true) ||
+         refuseMissingMark(dialog, editorContext.filePath, editorContext.kind, true)))
         return;
     FileOutcome outcome = saveFile(IfChanged::Stop);
     if (outcome.step == FileStep::ChangedSinceOpen) {

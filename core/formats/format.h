@@ -78,6 +78,10 @@ enum class FormatError : std::uint8_t {
     TooLarge,           // sizes beyond what any state of the console needs
     UnknownVersion,     // a version of the format whose layout the editor does not know
     UnknownBoard,       // a fixed-order state whose size or fields fit no cartridge board the unit knows
+    Empty,              // the file holds no byte at all
+    ShorterThanLayout,  // too short for the fixed layout it was to be read as
+    OtherKindOfFile,    // another kind of file by its own first bytes (a picture, an archive)
+    MissingMark,        // a fixed layout's file without the first bytes every state of it has
     BadArchive,         // a zip whose directory, headers and sizes do not agree
     UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
     BadChecksum,        // data whose CRC-32 is not the one the file gives

@@ -501,7 +501,7 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
         "&File > &Open > FCEUltra 108",
         "&File > &Open > Nestopia 113",
         "&File > &Open > -",
-        "&File > &Open > &FCEUX, Mesen, Nestopia UE, RetroArch 40015",
+        "&File > &Open > &Any Emulator (Detect from File) 40015",
         "&File > &Save 40006",
         "&File > E&xit 40002",
         "&View",

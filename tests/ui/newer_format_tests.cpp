@@ -1,4 +1,4 @@
-// The entry for the newer formats (FCEUX, Mesen, Nestopia UE, RetroArch),
+// The entry that tells a file by its bytes, for the newer formats,
 // driven through the program's own template and procedures and the
 // platform's open-file dialog: a state opened, edited on the page and in an
 // editing dialog, saved and decoded again; the saves that fail and leave
@@ -180,7 +180,7 @@ struct ForeignCase {
     Bytes (*make)() = nullptr;  // the whole file instead, when given
 };
 
-const char kUseNewer[] = "Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".";
+const char kUseNewer[] = "Open it with File > Open > \"Any Emulator (Detect from File)\".";
 
 const ForeignCase kForeignCases[] = {
     {"FcsxThroughFCEUltra", "FCSX", 4, kKindFCEUltra,
@@ -266,26 +266,20 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefusedCases[] = {
-    {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
-     "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
-    {"NesticleState", [] { return makeSampleStateBytes(kKindNesticle); },
-     "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
-    {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
-     "This file looks like an FCEUltra save state. "
-     "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
-    {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
-     "This file looks like an NNNesterJ save state. "
-     "It has one of the older layouts: open it with File > Open > \"NNNesterJ\"."},
-    // The original Nestopia's states begin as Nestopia UE's do; this one is
-    // no tree, and long enough for the original's layout.
-    {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
-     "This file looks like a state of the original Nestopia. "
-     "It has one of the older layouts: open it with File > Open > \"Nestopia\". "
-     "If it is a Nestopia UE state instead, it is damaged."},
+    // A file with no mark is read as Nesticle's only after the check.
+    {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
+     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
+    {"Empty", [] { return Bytes(); }, "The file is empty."},
+    {"PngPicture",
+     [] {
+         Bytes bytes = makeStateBytes(kKindFCEUltra, 9);
+         std::memcpy(bytes.data(), "\x89PNG\r\n\x1A\n", 8);
+         return bytes;
+     },
+     "This is a PNG picture, not a save state."},
+    {"FarTooLargeForNesticle", [] { return Bytes(2u << 20, 0); },
+     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it carries the mark "
+     "of no other emulator's."},
     {"NestopiaUeCutShort",
      [] {
          Bytes bytes = makeNestopiaState(makeMemory(4), false, false);
@@ -381,12 +375,13 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     // RetroArch's state names, not its thumbnails (.state.png); a label
     // short enough for the "Files of type" box.
     const std::vector<std::string> filter = {
-        "FCEUX, Mesen, Nestopia UE, RetroArch",
+        "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)",
         "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
         "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
         ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
         ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State",
+        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
+        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
@@ -801,7 +796,7 @@ TEST_F(NewerFormats, FixedEntryFileReplacedByAnotherEmulatorsIsNotWritten)
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog,
                 path + "\n\nThe file was not saved. This file looks like an FCEUX save state, not a state of "
-                       "FCEUltra. Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".\n\n" +
+                       "FCEUltra. Open it with File > Open > \"Any Emulator (Detect from File)\".\n\n" +
                     kNothingWritten);
     EXPECT_EQ(readFile(path), fceux);
 }

@@ -66,6 +66,10 @@ std::string formatErrorName(FormatError error)
     case FormatError::TooLarge: return "TooLarge";
     case FormatError::UnknownVersion: return "UnknownVersion";
     case FormatError::UnknownBoard: return "UnknownBoard";
+    case FormatError::Empty: return "Empty";
+    case FormatError::ShorterThanLayout: return "ShorterThanLayout";
+    case FormatError::OtherKindOfFile: return "OtherKindOfFile";
+    case FormatError::MissingMark: return "MissingMark";
     case FormatError::BadArchive: return "BadArchive";
     case FormatError::UnreadableArchive: return "UnreadableArchive";
     case FormatError::BadChecksum: return "BadChecksum";
