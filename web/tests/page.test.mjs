@@ -82,7 +82,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
     [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
-    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
     [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
