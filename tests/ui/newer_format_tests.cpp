@@ -132,14 +132,6 @@ private:
     bool held_ = false;
 };
 
-void expectError(const SeenWindow& box, HWND owner, const std::string& text)
-{
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.icon, Icon::Warning);
-    EXPECT_EQ(box.owner, owner);
-    EXPECT_EQ(box.text, text);
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
@@ -386,9 +378,9 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.owner, dialog);
-    // The same room for a name as the fixed entries: 255 characters of
-    // the code page and one byte to tell a cut name.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The same room for a name as the fixed entries: the system's longest
+    // path in the code page and one byte to tell a cut name.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
 
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);

@@ -21,6 +21,7 @@ std::string resultName(StateResult result)
     case StateResult::WriteFailed: return "WriteFailed";
     case StateResult::PartlyWritten: return "PartlyWritten";
     case StateResult::ChangedSinceOpen: return "ChangedSinceOpen";
+    case StateResult::ReadOnly: return "ReadOnly";
     }
     return numbered("StateResult", static_cast<int>(result));
 }

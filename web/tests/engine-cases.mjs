@@ -82,7 +82,8 @@ export function engineCases(name) {
       const folder = join(dir, "site");
       cpSync(dist, folder, { recursive: true });
       const base = "/games/quillfen/";
-      let site = await servePage(folder, { base });
+      const log = [];
+      let site = await servePage(folder, { base, log });
       const { port } = site;
       const tab = await engine.newTab();
       try {
@@ -93,6 +94,9 @@ export function engineCases(name) {
           return (await caches.keys()).join(" ");
         }, null, "the service worker to keep the page");
         assert.match(kept, /^quillfen-[0-9a-f]{16}$/);
+        // Every path is relative: nothing was asked for outside the sub-path.
+        assert.deepEqual(log.filter((e) => e.missing).map((e) => e.name), []);
+        assert.ok(log.some((e) => e.name === "core.wasm"));
         await site.stop();
 
         // No server: the page comes from the worker's cache and works whole.
@@ -108,7 +112,10 @@ export function engineCases(name) {
         writeFileSync(join(folder, "index.html"), page.replace("<title>", '<meta name="test-version" content="2">\n<title>'));
         site = await servePage(folder, { base, port });
         await tab.evaluate(async () => { await (await navigator.serviceWorker.getRegistration()).update(); });
-        const note = await tab.waitFor(() => document.querySelector("#update")?.textContent, null, "the new version's note");
+        const note = await tab.waitFor(() => {
+          const shown = document.querySelector("#update");
+          return shown && shown.getClientRects().length > 0 && shown.textContent;
+        }, null, "the new version's note, in sight");
         assert.match(note, /A new version of the editor is ready\. It starts when the page is reloaded\./);
         const newer = kept.replace("quillfen-", "quillfen-0000");
         await tab.waitFor(async (only) => (await caches.keys()).join(" ") === only, newer, "the old version's cache to go");
