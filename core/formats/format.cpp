@@ -87,6 +87,8 @@ StateFormat detectStateFormat(ByteSpan file)
         FormatError fault = FormatError::None;
         return gzipContent(file, fault);
     }
+    if (file.size >= 4 && std::memcmp(file.data, "PK\x03\x04", 4) == 0)
+        return zipFault(file) == FormatError::None ? StateFormat::BizHawk : StateFormat::Zip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
@@ -133,9 +135,11 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::MednafenGzip: return &kMednafenUnit;
     case StateFormat::Ares: return &kAresUnit;
     case StateFormat::PuNES: return &kPunesUnit;
+    case StateFormat::BizHawk: return &kBizHawkUnit;
     case StateFormat::GzipState: return &kGzipStateUnit;
     case StateFormat::Unknown:
     case StateFormat::Gzip:
+    case StateFormat::Zip:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;
     }

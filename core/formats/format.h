@@ -34,6 +34,8 @@ enum class StateFormat : std::uint8_t {
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
     Gzip,           // a gzip member that is no state the editor reads: damaged, cut short, or another file
+    BizHawk,        // "PK" 3 4: a zip holding the entry "BizState 1.0"
+    Zip,            // "PK" 3 4 without that entry: damaged, or another kind of zip
     GzipState,      // a gzip member that inflates to a state another unit reads: Lemuroid's FCEUmm states
 };
 
@@ -84,6 +86,9 @@ enum class FormatError : std::uint8_t {
     ShorterThanLayout,  // too short for the fixed layout it was to be read as
     OtherKindOfFile,    // another kind of file by its own first bytes (a picture, an archive)
     MissingMark,        // a fixed layout's file without the first bytes every state of it has
+    BadArchive,         // a zip whose directory, headers and sizes do not agree
+    UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
+    BadChecksum,        // data whose CRC-32 is not the one the file gives
 };
 
 // Why a file detected as Gzip is no state the editor reads: InflateFailed
@@ -94,6 +99,12 @@ FormatError gzipFault(ByteSpan file);
 // The format of a gzip member's inflated content when a unit other than
 // Mednafen's reads it and it is no gzip member itself; Unknown otherwise.
 StateFormat gzipInnerFormat(ByteSpan content);
+
+// Why a file that begins as a zip archive ("PK" 3 4) is no BizHawk state:
+// BadArchive when its directory and headers do not agree, UnreadableArchive
+// for a zip of a kind the editor does not read, NotRecognised when it holds
+// no entry `BizState 1.0` (bizhawk.cpp).
+FormatError zipFault(ByteSpan file);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.
@@ -169,5 +180,6 @@ extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
 extern const FormatUnit kAresUnit;       // BST1, the state versions of ares 126 to 148 and after ("125" to "v154")
 extern const FormatUnit kGzipStateUnit;  // one gzip member around another unit's state (Lemuroid)
 extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29 and 100 to 102
+extern const FormatUnit kBizHawkUnit;    // BizHawk's zip around a QuickNes or NesHawk core state
 
 #endif

@@ -576,6 +576,11 @@ TEST(NewerFormats, EveryEntryAgainstEverySample)
         {"ares.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
         // No mark: the fixed entries tell it by its header all the same.
         {"punes.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES, FormatError::None},
+        // A zip is told by its directory at its end, which the fixed entries read too.
+        {"bizhawk.QuickNes.QuickSave1.State", {F::BizHawk, F::BizHawk, F::BizHawk, F::BizHawk}, false, NewerStep::Ok,
+         F::BizHawk, FormatError::None},
+        {"bizhawk.NesHawk.QuickSave2.State", {F::BizHawk, F::BizHawk, F::BizHawk, F::BizHawk}, false, NewerStep::Ok,
+         F::BizHawk, FormatError::None},
     };
     ASSERT_EQ(sampleFiles().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -68,6 +68,27 @@ extern const char* const kAresVersions[14];
 // header and a PNG preview at its end.
 Bytes makePunesState(const ConsoleMemory& memory, std::uint32_t version);
 
+// BizHawk: the core whose state a .State holds.
+enum class BizHawkCore : std::uint8_t {
+    QuickNes,      // quickerNES's state, as today's BizHawk builds it
+    QuickNesNess,  // the older QuickNES's NESS block file, as older releases kept it
+    NesHawk,       // the binary serializer
+    SubNesHawk,    // NesHawk's state and SubNesHawk's counters
+    NesHawkText,   // CoreText.txt
+};
+struct BizHawkForm {
+    BizHawkCore core = BizHawkCore::QuickNes;
+    unsigned containerVersion = 2;  // "BizState 1.0"'s number: above 1, Core.bin is a zstd frame
+    bool netFramework = true;       // stored entries as deflate of stored blocks (.NET Framework)
+    bool movie = false;             // with a movie's input log and lag log
+};
+// The core's state as the core writes it (Core.bin's or CoreText.txt's
+// content, before zstd).
+Bytes makeBizHawkCoreState(const ConsoleMemory& memory, BizHawkCore core);
+// The whole .State around a core state (of form.core's kind).
+Bytes makeBizHawkStateAround(const Bytes& coreState, const BizHawkForm& form);
+Bytes makeBizHawkState(const ConsoleMemory& memory, const BizHawkForm& form);
+
 // Lemuroid: a core's state as one gzip member (Android's header, level 6);
 // makeLemuroidState holds the FCEUmm core's, its default.
 Bytes gzipAroundState(const Bytes& state);
