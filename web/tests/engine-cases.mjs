@@ -138,6 +138,9 @@ export function engineCases(name) {
     try {
       await tab.goto(pathToFileURL(join(alone, "quillfen.html")).href);
       await tab.ready();
+      // Everything it loads is inside it.
+      assert.deepEqual(await tab.evaluate(() => performance.getEntriesByType("resource")
+        .map((e) => e.name).filter((n) => !/^(data|blob):/.test(n))), []);
       await editAndSave(tab, sample("mednafen.mc0"));
       assert.deepEqual(await tab.errors(), []);
 
