@@ -97,7 +97,7 @@ function checkBox(text, hidden, get, set, after) {
   });
   views.push(() => { input.checked = get(); });
   return el("label", { class: "check" }, input,
-    el("span", { class: "check-text" }, text, after ? el("span", { class: "after" }, after) : null,
+    el("span", { class: "check-text" }, text, after ? " " : null, after ? el("span", { class: "after" }, after) : null,
       hidden ? el("span", { class: "sr" }, hidden) : null));
 }
 

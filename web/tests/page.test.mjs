@@ -61,8 +61,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cutGzip = join(dir, "cut.mc0");
   const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
-  const otherGzip = join(dir, "fceux.fc1.gz");
-  writeFileSync(otherGzip, gzipSync(fceux));
+  const otherGzip = join(dir, "other.gz");
+  writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
@@ -74,11 +74,18 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   ares.write("999", 5, "latin1"); // the version string after "BST1" and its flag
   writeFileSync(aresOther, ares);
 
+  // A BizHawk state cut short: its zip's directory is gone.
+  const cutZip = join(dir, "cut.QuickNes.QuickSave1.State");
+  const bizhawk = readFileSync(sample("bizhawk.QuickNes.QuickSave1.State").path);
+  writeFileSync(cutZip, bizhawk.subarray(0, bizhawk.length - 40));
+
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
@@ -382,6 +389,90 @@ test("keyboard alone: the editors are a tab list, Enter and Space work the contr
   // A tab chosen by a click takes the focus too, so that it is announced.
   await page.getByRole("tab", { name: "Spells" }).click();
   assert.equal(await focused(), "tab-spells");
+  await page.context().close();
+});
+
+test("before a file: a welcome and no editor; a file opened: the editors, its name and state in the bar", async () => {
+  const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+  const welcome = await page.locator("#welcome").textContent();
+  for (const words of [/never leaves your device/, /FCEUX/, /Nesticle/, /Open a File/, /drop the file/])
+    assert.match(welcome, words);
+  // Nothing stands for values no file gave: no editor, no tab, no Save.
+  for (const gone of ["[role=tablist]", "[role=tabpanel]", "#save-bar", "#revert"])
+    assert.ok(await page.locator(gone).first().isHidden(), gone);
+  assert.equal(await page.getByRole("combobox", { name: "Items, slot 1" }).count(), 0);
+  await openFile(page, sample("fceux.fc1").path, KIND.newer);
+  assert.ok(await page.locator("#welcome").isHidden());
+  assert.ok(await page.getByRole("tabpanel", { name: "Hero Stat and Item edit" }).isVisible());
+  assert.match(await page.locator("#file-name").textContent(), /^Editing fceux\.fc1 \(/);
+  assert.equal(await page.locator("#file-state").textContent(), "no edits yet");
+  // Labels in a player's words: which is current and which the maximum, the
+  // lists named for what they hold, return locations of one name told apart.
+  for (const label of ["Current HP", "Maximum HP", "Current MP", "Maximum MP", "Party member"])
+    assert.equal(await page.getByLabel(label, { exact: true }).count(), 1, label);
+  await page.getByRole("tab", { name: "Return Locations" }).tap();
+  const names = await page.locator("#editor-return .check-text").evaluateAll((l) => l.map((e) => e.textContent));
+  assert.equal(names.length, 40);
+  assert.equal(new Set(names).size, 40, "every return location reads differently");
+  assert.ok(names.includes("Endor 1 of 2") && names.includes("Endor 2 of 2"));
+  assert.match(await page.locator("#editor-return .about").textContent(), /\(bug\)” marks a flag with no town/);
+  await page.getByRole("tab", { name: "Spells" }).tap();
+  assert.equal(await page.getByLabel("Spell user", { exact: true }).count(), 1);
+  await page.context().close();
+});
+
+test("saving where the page cannot write the file: shared where the browser shares files, downloaded elsewhere", async () => {
+  const file = sample("mesen.mss");
+  const edits = "gold 777\ncasino 4 12\n";
+  const native = nativeSave(dir, file.kind, file.path, edits);
+  // A browser that shares files; the test's share sheet is chosen, or closed.
+  const sharing = async (answer) => {
+    const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+    await page.evaluate((answer) => {
+      window.shared = [];
+      navigator.canShare = (data) => Boolean(data && data.files && data.files.length === 1);
+      navigator.share = async ({ files }) => {
+        window.shared.push({ name: files[0].name, bytes: [...new Uint8Array(await files[0].arrayBuffer())] });
+        if (answer === "closed") throw new DOMException("closed", "AbortError");
+      };
+    }, answer);
+    await openFile(page, file.path, file.kind);
+    await editInPage(page, edits);
+    return page;
+  };
+
+  let page = await sharing("chosen");
+  let downloads = 0;
+  page.on("download", () => downloads++);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("Save Complete"));
+  const [shared] = await page.evaluate(() => window.shared);
+  assert.equal(shared.name, "mesen.mss");
+  assert.ok(Buffer.compare(Buffer.from(shared.bytes), native) === 0, "the shared file is the native core's");
+  assert.match(await message(page), /shared\. Put it in place of the emulator's mesen\.mss, under that name\./);
+  assert.equal(await page.locator("#file-state").textContent(), "saved");
+  assert.equal(downloads, 0);
+  await page.context().close();
+
+  // The share sheet closed without a choice: nothing is saved, and the
+  // download is offered instead.
+  page = await sharing("closed");
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not shared"));
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  const [download] = await Promise.all([page.waitForEvent("download"),
+    page.getByRole("button", { name: "Download it instead" }).click()]);
+  assert.ok(Buffer.compare(readFileSync(await download.path()), native) === 0);
+  assert.equal(download.suggestedFilename(), "mesen.mss");
+  await page.context().close();
+
+  // No sharing: the download, and where to look for it.
+  page = await openPage(browser, server.url);
+  await openFile(page, file.path, file.kind);
+  await editInPage(page, edits);
+  const saved = await saveByDownload(page);
+  assert.ok(Buffer.compare(saved.bytes, native) === 0);
+  assert.match(await message(page), /^Save Complete: the edited mesen\.mss is in your downloads \(as “mesen \(1\)\.mss” or the like if one was there before\)\. Put it in place of the emulator's mesen\.mss, under that name\.$/);
   await page.context().close();
 });
 
