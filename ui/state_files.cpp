@@ -36,7 +36,8 @@ const char kNestopiaFilter[] =
 // Every format the entry reads. RetroArch names its states .state (slot
 // 0), .state1 and on, and .state.auto; its thumbnails (.state.png) are left
 // out. ares: slots 1 to 9 (not .bs*: other programs' files end so too);
-// puNES: slots 00 to 0B; then Nesticle's and the original Nestopia's
+// puNES: slots 00 to 0B; BizHawk: .State (the dialog matches either case;
+// the name says whose); then Nesticle's and the original Nestopia's
 // (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name).
 const char kNewerFilter[] =
     "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)\0"
@@ -44,7 +45,7 @@ const char kNewerFilter[] =
     "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
     ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
     ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
     "\0"
     "All files\0*.*\0";

@@ -72,6 +72,9 @@ std::string formatErrorName(FormatError error)
     case FormatError::ShorterThanLayout: return "ShorterThanLayout";
     case FormatError::OtherKindOfFile: return "OtherKindOfFile";
     case FormatError::MissingMark: return "MissingMark";
+    case FormatError::BadArchive: return "BadArchive";
+    case FormatError::UnreadableArchive: return "UnreadableArchive";
+    case FormatError::BadChecksum: return "BadChecksum";
     }
     return numbered("FormatError", static_cast<int>(error));
 }
@@ -95,6 +98,9 @@ std::string formatName(StateFormat format)
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
     case StateFormat::Gzip: return "Gzip";
+    case StateFormat::BizHawk: return "BizHawk";
+    case StateFormat::Zip: return "Zip";
+    case StateFormat::GzipState: return "GzipState";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -143,6 +143,7 @@ export function samples(dir) {
     ["nestopia.ns1", KIND.nestopia], ["fceux.fc1", KIND.newer], ["nestopia-ue.nst", KIND.newer],
     ["mesen.mss", KIND.newer], ["retroarch.state", KIND.newer], ["quicknes.state", KIND.newer],
     ["mednafen.mc0", KIND.newer], ["ares.bs1", KIND.newer], ["punes.p00", KIND.newer],
+    ["bizhawk.QuickNes.QuickSave1.State", KIND.newer], ["bizhawk.NesHawk.QuickSave2.State", KIND.newer],
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 
