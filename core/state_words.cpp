@@ -31,6 +31,7 @@ const FormatWords kFormatWords[] = {
     {StateFormat::Gzip, "a gzip-compressed file"},
     {StateFormat::BizHawk, "a BizHawk save state"},
     {StateFormat::Zip, "a zip archive"},
+    {StateFormat::GzipState, "a gzip-compressed save state, as Lemuroid keeps them"},
 };
 
 struct EntryWords {
@@ -67,7 +68,7 @@ struct ReasonWords {
 
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
-     "It inflates to something that is not a Mednafen save state: it holds another kind of file.", kNoEntry},
+     "It inflates to something that is not a save state the editor reads: it holds another kind of file.", kNoEntry},
     {FormatError::NotRecognised, StateFormat::Zip, nullptr,
      "It holds no \"BizState 1.0\" entry, which every BizHawk save state has: it is another kind of zip.",
      kNoEntry},
@@ -116,10 +117,13 @@ const ReasonWords kReasonWords[] = {
      "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
      "It was written by a version of ares whose states the editor cannot read: it reads those of "
-     "ares 126 (state version 125).",
+     "ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, v146, v148, v151, "
+     "v153 and v154).",
      kNoEntry},
     {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.", kNoEntry},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112).",
+     kNoEntry},
     {FormatError::UnknownVersion, StateFormat::BizHawk, nullptr,
      "Its NesHawk state is of a version the editor cannot read: it reads NesHawk's state version 4.", kNoEntry},
     {FormatError::UnknownVersion, kAnyFormat, nullptr,

@@ -249,7 +249,7 @@ const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
                             "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
 const char kGzipOfAnotherFile[] =
     "This file looks like a gzip-compressed file. "
-    "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+    "It inflates to something that is not a save state the editor reads: it holds another kind of file.";
 
 struct RefusedCase {
     const char* name;
@@ -295,7 +295,8 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      "This file looks like an ares save state. It was written by a version of ares whose states the editor "
-     "cannot read: it reads those of ares 126 (state version 125)."},
+     "cannot read: it reads those of ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, "
+     "v146, v148, v151, v153 and v154)."},
     {"AresCutShort",
      [] {
          Bytes bytes = makeAresState(makeMemory(4));
@@ -307,7 +308,8 @@ const RefusedCase kRefusedCases[] = {
      "short, or a state of another console."},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112)."},
     // gzip members that are no Mednafen state: no Nesticle hint.
     {"GzipOfRandomBytes",
      [] {
@@ -324,7 +326,7 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      kGzipDamaged},
-    {"GzipOfAnotherFile", [] { return gzipMember(makeFceuxState(makeMemory(4), false), 6); },
+    {"GzipOfAnotherFile", [] { return gzipMember(Bytes(4096, 0x5A), 6); },
      kGzipOfAnotherFile},
     // BizHawk: a .State cut short, and a zip that is none.
     {"BizHawkCutShort",

@@ -99,6 +99,7 @@ std::string formatName(StateFormat format)
     case StateFormat::Gzip: return "Gzip";
     case StateFormat::BizHawk: return "BizHawk";
     case StateFormat::Zip: return "Zip";
+    case StateFormat::GzipState: return "GzipState";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -61,8 +61,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cutGzip = join(dir, "cut.mc0");
   const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
-  const otherGzip = join(dir, "fceux.fc1.gz");
-  writeFileSync(otherGzip, gzipSync(fceux));
+  const otherGzip = join(dir, "other.gz");
+  writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
@@ -85,7 +85,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
