@@ -917,6 +917,59 @@ struct LoadedState {
 
 // A save that cannot put its new file in place: the original stays byte
 // for byte, and nothing else is left in the folder.
+// A format whose whole length is fixed (by a field, by the sizes of what it
+// holds, or by the one size a version has) refuses a state cut at its end by
+// 1 to 1,000 bytes and one lengthened by a byte. Left out on purpose: what
+// follows a Nestopia UE tree (the RetroArch core's builds append 0, 8 or 12
+// bytes), what follows QuickNES's "gend" and RetroArch's END block, what
+// follows a Mednafen state's total length (the emulator reads exactly that
+// and ignores the rest) and Mesen 0.9's zero padding (its last component
+// may be an empty one, four zero bytes, as the padding is).
+TEST(NewerFormats, AStateCutOrLengthenedAtItsEndIsRefused)
+{
+    const ConsoleMemory memory = makeMemory(23);
+    MednafenForm raw;
+    raw.gzipLevel = -1;
+    const struct {
+        const char* name;
+        Bytes file;
+        bool lengthened;  // a byte more is refused too
+        std::size_t fromCut = 1;
+    } states[] = {
+        {"FCEUX", makeFceuxState(memory, true), true},
+        {"FCEUX raw", makeFceuxState(memory, false), true},
+        {"FCEUmm", makeFceummState(memory), true},
+        {"Nestopia UE", makeNestopiaState(memory, false, false), false},
+        {"Mesen 2", makeMesen2State(memory, true), true},
+        {"Mesen 0.9", makeMesen09State(memory, true), false, 10},
+        {"QuickNES", makeQuickNesState(memory), false},
+        {"Mednafen gzip", makeMednafenState(memory, {}), true},
+        {"Mednafen raw", makeMednafenState(memory, raw), false},
+        {"RetroArch", wrapRastate(makeFceummState(memory), false), false},
+        {"RetroArch rzip", wrapRzip(wrapRastate(makeFceummState(memory), false), 4096), true},
+        {"ares", makeAresState(memory), true},
+        {"puNES 29", makePunesState(memory, 29), true},
+        {"puNES 102", makePunesState(memory, 102), true},
+    };
+    for (const auto& state : states) {
+        for (std::size_t cut : {1, 10, 100, 1000}) {
+            if (cut < state.fromCut)
+                continue;
+            SCOPED_TRACE(std::string(state.name) + " cut by " + std::to_string(cut));
+            Bytes file(state.file.begin(), state.file.end() - static_cast<long>(cut));
+            Located found;
+            EXPECT_EQ(stepName(locateNewerState(spanOf(file), found).step), "Refused");
+        }
+        if (state.lengthened) {
+            SCOPED_TRACE(std::string(state.name) + " lengthened");
+            Bytes file = state.file;
+            file.push_back(0x5A);
+            Located found;
+            EXPECT_EQ(stepName(locateNewerState(spanOf(file), found).step), "Refused");
+        }
+    }
+}
+
 TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
 {
     {
