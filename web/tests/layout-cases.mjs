@@ -15,7 +15,10 @@
 // that an engine that cannot be told the scheme is checked in both too.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { engineMissing } from "./engines.mjs";
+import { privateDir } from "./harness.mjs";
 
 const PHONE = { width: 360, height: 740 };
 const DESKTOP = { width: 1100, height: 820 };
@@ -162,6 +165,12 @@ export function layoutCases(name, cases) {
         await tab.evaluate(darkValues, false);
       };
       await check("the welcome");
+      // A refusal stands in the bar at the foot, with its close button.
+      const picture = join(privateDir(`layout-${name}`), "picture.png");
+      writeFileSync(picture, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), Buffer.alloc(4000, 7)]));
+      await tab.openFile(picture, cases.KIND.newer);
+      assert.match(await tab.message(), /Nothing was loaded/);
+      await check("a refusal");
       const file = cases.sample("fceux.fc1");
       await tab.openFile(file.path, file.kind);
       for (const key of EDITORS) {
