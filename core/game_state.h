@@ -155,7 +155,7 @@ std::int64_t layoutEnd(const StateLayout& layout);
 
 enum class StateResult {
     Ok,
-    CannotOpen,     // missing, a directory, locked or read-only
+    CannotOpen,     // missing, a directory or locked
     TooShort,       // ends before the layout's furthest block
     ReadFailed,     // the file could not be read to its end; nothing written
     WriteFailed,    // a write failed; what had been written was put back
@@ -165,6 +165,8 @@ enum class StateResult {
                     // be partly changed (SaveReport says where)
     ChangedSinceOpen,  // the file no longer holds what it held when it was
                        // opened or last saved; nothing written
+    ReadOnly,          // marked read-only (isReadOnlyFile); nothing read or
+                       // written
 };
 
 struct SaveReport {
@@ -187,6 +189,11 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
 // gameState is left exactly as it was. `opened`, when given, receives the
 // whole file as it was read (only on success).
 StateResult loadState(const char* path, int kind, FileSnapshot* opened = nullptr);
+
+// Fills gameState from the file as loadState does, but only reads it: a
+// file marked read-only is read too. For a file opened to be looked at,
+// never saved.
+StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened = nullptr);
 
 // Writes gameState into the existing file in place. Never creates or
 // lengthens a file; gameState is not changed. Before the first write the

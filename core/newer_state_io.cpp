@@ -4,6 +4,7 @@
 #include "file_whole.h"
 #include "game_state.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -38,6 +39,7 @@ FormatError reasonWithoutUnit(StateFormat format, ByteSpan file)
 {
     switch (format) {
     case StateFormat::Gzip: return gzipFault(file);
+    case StateFormat::Zip: return zipFault(file);
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: return FormatError::FixedLayout;
     case StateFormat::Unknown: return FormatError::NotRecognised;
@@ -239,7 +241,7 @@ ForeignFormat foreignFormatIn(ByteSpan file, int kind)
     // A gzip member that is no Mednafen state names no format another entry
     // reads, and a Nesticle state begins with the cartridge's battery RAM,
     // which may hold any bytes: it goes as a file of no known bytes does.
-    if (format == own || format == StateFormat::Gzip)
+    if (format == own || format == StateFormat::Gzip || format == StateFormat::Zip)
         return {StateFormat::Unknown, false};
     return {format, nestopiaUe};
 }
@@ -252,13 +254,37 @@ ForeignFormat foreignFormatFor(const char* path, int kind)
     if (!readFileStart(path, head, sizeof head, got) && got == 0)
         return {StateFormat::Unknown, false};
     // A file that begins as a Nestopia tree is told by its tree, a gzip member
-    // by what it inflates to: both are read whole.
+    // by what it inflates to, a zip by its directory at its end: all are read
+    // whole.
     bool nestopia = detectStateFormat({head, got}) == StateFormat::Nestopia;
     bool gzip = got >= 2 && head[0] == 0x1F && head[1] == 0x8B;
+    bool zip = got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
     Bytes whole;
-    if ((nestopia || gzip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+    if ((nestopia || gzip || zip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
         return foreignFormatIn(spanOf(whole), kind);
     return foreignFormatIn({head, got}, kind);
+}
+
+bool lacksOwnMark(ByteSpan file, int kind)
+{
+    StateFormat own = StateFormat::Unknown;
+    switch (kind) {
+    case kKindNNNesterJ: own = StateFormat::SNSS; break;
+    case kKindFCEUltra: own = StateFormat::FCEUltra; break;
+    case kKindNestopia: own = StateFormat::Nestopia; break;
+    default: return false;
+    }
+    const StateMagic mark = magicOf(own);
+    return file.size < mark.length || std::memcmp(file.data, mark.bytes, mark.length) != 0;
+}
+
+bool lacksOwnMarkFor(const char* path, int kind)
+{
+    std::uint8_t head[8] = {};
+    std::size_t got = 0;
+    if (!readFileStart(path, head, sizeof head, got))
+        return false;
+    return lacksOwnMark({head, got}, kind);
 }
 
 EmulatorKind entryReading(const ForeignFormat& foreign)
@@ -273,7 +299,8 @@ EmulatorKind kindReading(StateFormat format)
     case StateFormat::SNSS: return kKindNNNesterJ;
     case StateFormat::Nestopia: return kKindNestopia;
     case StateFormat::Unknown:
-    case StateFormat::Gzip: return kKindNone;
+    case StateFormat::Gzip:
+    case StateFormat::Zip: return kKindNone;
     default: return kKindNewer;
     }
 }

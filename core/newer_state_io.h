@@ -88,6 +88,13 @@ struct ForeignFormat {
 ForeignFormat foreignFormatIn(ByteSpan file, int kind);
 ForeignFormat foreignFormatFor(const char* path, int kind);
 
+// For the fixed entries of NNNesterJ, FCEUltra and Nestopia: whether the
+// file lacks the first bytes every state of `kind` begins with ("SNSS",
+// "FCS", "NST" 0x1A). False for Nesticle's, whose states have none, and for
+// a file that cannot be read (its open then says why).
+bool lacksOwnMark(ByteSpan file, int kind);
+bool lacksOwnMarkFor(const char* path, int kind);
+
 // The entry that reads a state whose first bytes name `format`: the fixed
 // layout's kind for FCEUltra's, NNNesterJ's and Nestopia's bytes (the last
 // also begin a Nestopia UE state, which the newer entry reads), kKindNewer

@@ -3,6 +3,7 @@
 #include "game_state.h"
 #include "block_codecs.h"
 #include "file_in_place.h"
+#include "file_whole.h"
 #include "state_io_seam.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
 StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
+    if (isReadOnlyFile(path))
+        return StateResult::ReadOnly;
     InPlaceFile file;
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
@@ -176,6 +179,28 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     return StateResult::Ok;
 }
 
+StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened)
+{
+    static FileSnapshot whole;
+    switch (readWholeFile(path, kSnapshotLimit, whole.bytes)) {
+    case WholeRead::Ok: break;
+    case WholeRead::TooLarge: return StateResult::ReadFailed;
+    case WholeRead::CannotRead:
+    case WholeRead::Missing: return StateResult::CannotOpen;
+    }
+    GameState loaded = gameState;
+    StateResult result = decodeFixedState(spanOf(whole.bytes), kind, loaded);
+    if (result != StateResult::Ok)
+        return result;
+    gameState = loaded;
+    if (opened) {
+        whole.taken = true;
+        whole.found.reset();
+        std::swap(*opened, whole);
+    }
+    return StateResult::Ok;
+}
+
 namespace {
 
 // The steps of a save in place, whatever the blocks' new bytes are:
@@ -187,6 +212,8 @@ StateResult writeBlocksInPlace(const char* path, int kind, SaveReport* report, F
     if (report)
         report->changed = 0;
     StateLayout layout = layoutFor(kind);
+    if (isReadOnlyFile(path))
+        return StateResult::ReadOnly;
     InPlaceFile file;
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;

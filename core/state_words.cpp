@@ -2,6 +2,8 @@
 
 #include "newer_state_io.h"
 
+#include <cstring>
+
 namespace {
 
 // ---- the tables ----------------------------------------------------------------
@@ -27,6 +29,9 @@ const FormatWords kFormatWords[] = {
     {StateFormat::Ares, "an ares save state"},
     {StateFormat::PuNES, "a puNES save state"},
     {StateFormat::Gzip, "a gzip-compressed file"},
+    {StateFormat::BizHawk, "a BizHawk save state"},
+    {StateFormat::Zip, "a zip archive"},
+    {StateFormat::GzipState, "a gzip-compressed save state, as Lemuroid keeps them"},
 };
 
 struct EntryWords {
@@ -39,7 +44,7 @@ const EntryWords kEntryWords[] = {
     {kKindNNNesterJ, "NNNesterJ"},
     {kKindFCEUltra, "FCEUltra"},
     {kKindNestopia, "Nestopia"},
-    {kKindNewer, "FCEUX, Mesen, Nestopia UE, RetroArch"},
+    {kKindNewer, "Any Emulator (Detect from File)"},
 };
 
 // A reason's row stands for every format unless it names one; a row that
@@ -63,7 +68,10 @@ struct ReasonWords {
 
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
-     "It inflates to something that is not a Mednafen save state: it holds another kind of file.", kNoEntry},
+     "It inflates to something that is not a save state the editor reads: it holds another kind of file.", kNoEntry},
+    {FormatError::NotRecognised, StateFormat::Zip, nullptr,
+     "It holds no \"BizState 1.0\" entry, which every BizHawk save state has: it is another kind of zip.",
+     kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
@@ -95,24 +103,48 @@ const ReasonWords kReasonWords[] = {
     {FormatError::BadKey, kAnyFormat, nullptr, "One of its record names holds characters no name has.", kNoEntry},
     {FormatError::ChunkTooLarge, kAnyFormat, nullptr,
      "One of its compressed chunks is larger than the chunk size the file gives.", kNoEntry},
+    {FormatError::MissingCoreState, StateFormat::BizHawk, nullptr,
+     "It holds neither \"Core.bin\" nor \"CoreText.txt\": there is no state of the emulator's core in it.",
+     kNoEntry},
     {FormatError::MissingCoreState, kAnyFormat, nullptr, "It holds no state of the emulator's core.", kNoEntry},
+    {FormatError::UnknownCoreState, StateFormat::BizHawk, nullptr,
+     "The core state inside it is of no core the editor reads: it reads those of QuickNes, NesHawk and "
+     "SubNesHawk.",
+     kNoEntry},
     {FormatError::UnknownCoreState, kAnyFormat, nullptr,
      "The core state inside it is of no emulator core the editor reads.", kNoEntry},
     {FormatError::TooLarge, kAnyFormat, "",
      "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
      "It was written by a version of ares whose states the editor cannot read: it reads those of "
-     "ares 126 (state version 125).",
+     "ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, v146, v148, v151, "
+     "v153 and v154).",
      kNoEntry},
     {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.", kNoEntry},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112).",
+     kNoEntry},
+    {FormatError::UnknownVersion, StateFormat::BizHawk, nullptr,
+     "Its NesHawk state is of a version the editor cannot read: it reads NesHawk's state version 4.", kNoEntry},
     {FormatError::UnknownVersion, kAnyFormat, nullptr,
      "It is of a version of its format that the editor cannot read.", kNoEntry},
+    {FormatError::Empty, kAnyFormat, "", "The file is empty.", kNoEntry},
+    {FormatError::ShorterThanLayout, kAnyFormat, "",
+     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's.",
+     kNoEntry},
     {FormatError::UnknownBoard, kAnyFormat, nullptr,
      "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
      "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
      "state of another console.",
      kNoEntry},
+    {FormatError::BadArchive, kAnyFormat, nullptr,
+     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short.", kNoEntry},
+    {FormatError::UnreadableArchive, kAnyFormat, nullptr,
+     "It is a kind of zip the editor does not read: zip64, split over several files, encrypted, or packed "
+     "with a method other than deflate.",
+     kNoEntry},
+    {FormatError::BadChecksum, kAnyFormat, nullptr,
+     "Its data does not match the CRC-32 checksum the file gives: the file is damaged.", kNoEntry},
 };
 
 const ReasonWords* reasonWords(FormatError reason, StateFormat format)
@@ -235,4 +267,133 @@ void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause 
     add(text, ". ");
     addClause(text, clause, entryReading({format, nestopiaUe}));
     add(text, ".");
+}
+
+namespace {
+
+// The first bytes of each marked fixed layout, as a player reads them.
+struct MarkWords {
+    int kind;
+    const char* mark;
+};
+
+const MarkWords kMarkWords[] = {
+    {kKindNNNesterJ, "\"SNSS\""},
+    {kKindFCEUltra, "\"FCS\""},
+    {kKindNestopia, "\"NST\" and the byte 1A"},
+};
+
+// What does not fit, sign by sign.
+struct SignWords {
+    std::uint16_t sign;
+    const char* words;
+};
+
+const SignWords kSignWords[] = {
+    {kSignHeroName, "the hero's name holds codes that no letter of a name has"},
+    {kSignLevels, "a level is above 99, the highest the game reaches"},
+    {kSignSomeLevel, "no member has a level"},
+    {kSignHpMp, "an HP or MP value is above its maximum, or above 999"},
+    {kSignShopList, "the Act 3 shop's stock list has no end"},
+    {kSignFlags, "the hero's sex or an in-stock flag is neither 0 nor 1"},
+};
+
+void addNumber(Text& text, unsigned value)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    char piece[2] = {'\0', '\0'};
+    while (n > 0) {
+        piece[0] = digits[--n];
+        add(text, piece);
+    }
+}
+
+// "the hero's name is "Solo" and the levels are 12, 15, ... and 33"
+void addReading(Text& text, const NesticleLook& look)
+{
+    char name[kHeroNameCodes + 1];
+    std::memcpy(name, look.hero.chars, sizeof name);
+    for (int i = kHeroNameCodes - 1; i >= 0 && name[i] == ' '; --i)
+        name[i] = '\0';
+    if (name[0]) {
+        add(text, "the hero's name is \"");
+        add(text, name);
+        add(text, "\"");
+    } else {
+        add(text, "the hero's name is blank");
+    }
+    add(text, " and the levels are ");
+    for (int m = 0; m < kPartySize; ++m) {
+        if (m > 0)
+            add(text, m == kPartySize - 1 ? " and " : ", ");
+        addNumber(text, look.levels[m]);
+    }
+}
+
+}  // namespace
+
+void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    const char* mark = "";
+    for (const MarkWords& row : kMarkWords)
+        if (row.kind == kind)
+            mark = row.mark;
+    add(text, "This file does not begin with ");
+    add(text, mark);
+    add(text, ", as every state of ");
+    add(text, entryName(kind));
+    add(text, " does: it is no such state. A Nesticle state begins with no mark of its own: if it is one, ");
+    addClause(text, clause, kKindNesticle);
+    add(text, ".");
+}
+
+void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    if (look.fit == NesticleFit::NoState) {
+        if (look.reason == FormatError::OtherKindOfFile) {
+            add(text, "This is ");
+            add(text, look.fileKind);
+            add(text, ", not a save state.");
+        } else if (look.reason == FormatError::TooLarge) {
+            add(text, "This file is far too large to be a Nesticle save state (those are some 23 KB), and it "
+                      "carries the mark of no other emulator's.");
+        } else if (const ReasonWords* row = reasonWords(look.reason, StateFormat::Unknown)) {
+            add(text, row->text);
+        }
+        return;
+    }
+    if (byItsBytes)
+        add(text, "This file carries no emulator's mark, as only a Nesticle save state has none. ");
+    if (look.fit == NesticleFit::Fits) {
+        add(text, "Read as a Nesticle state, it looks like one of this game: ");
+        addReading(text, look);
+        add(text, ".\n\nOpen it as a Nesticle state?");
+        return;
+    }
+    add(text, byItsBytes ? "But it does not look like a Nesticle state of this game: read as one, "
+                         : "This file does not look like a Nesticle save state of this game: read as one, ");
+    addReading(text, look);
+    add(text, ", but ");
+    int count = 0;
+    for (const SignWords& row : kSignWords)
+        count += (look.doubts & row.sign) != 0;
+    int named = 0;
+    for (const SignWords& row : kSignWords) {
+        if (!(look.doubts & row.sign))
+            continue;
+        if (named > 0)
+            add(text, named == count - 1 ? " and " : ", ");
+        add(text, row.words);
+        ++named;
+    }
+    add(text, ".\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
 }

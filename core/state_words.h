@@ -8,6 +8,7 @@
 
 #include "formats/format.h"
 #include "game_state.h"
+#include "nesticle_check.h"
 
 #include <cstddef>
 
@@ -39,5 +40,17 @@ void describeReason(StateFormat format, FormatError reason, EntryClause clause, 
 // "This file looks like ..., not a state of ...", and the entry to use.
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out,
                      std::size_t room);
+
+// For a fixed entry of `kind` whose file lacks the first bytes every state
+// of that layout begins with: says so, and names the Nesticle entry, whose
+// states have none.
+void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room);
+
+// What the Nesticle check found, for a file read as a Nesticle state:
+// through the Nesticle entry (`byItsBytes` false) or through the entry
+// that tells a file by its bytes, which found no mark in it. For NoState,
+// why it is refused; otherwise what the bytes read as (the hero's name, the
+// levels), what does not fit, and the question whether to open it.
+void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room);
 
 #endif

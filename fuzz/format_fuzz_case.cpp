@@ -158,6 +158,11 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeAresState(memory),
         makePunesState(memory, 29),
         makePunesState(memory, 23),
+        makePunesState(memory, 102),
+        makePunesState(memory, 100),
+        makeAresState(memory, "v154", 2),
+        makeAresState(memory, "v132"),
+        makeLemuroidState(memory),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

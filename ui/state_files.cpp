@@ -4,7 +4,9 @@
 // the words for every way an Open or a Save can go.
 #include "block_codecs.h"
 #include "game_state.h"
+#include "file_whole.h"
 #include "message_text.h"
+#include "nesticle_check.h"
 #include "newer_state_io.h"
 #include "resource.h"
 #include "state_words.h"
@@ -31,21 +33,25 @@ const char kNestopiaFilter[] =
     "Nestopia save files\0*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9\0"
     "All files\0*.*\0";
 
-// RetroArch names its states .state (slot 0), .state1 and on, and
-// .state.auto; its thumbnails (.state.png) are left out. ares: slots 1 to
-// 9 (not .bs*: other programs' files end so too); puNES: slots 00 to 0B.
+// Every format the entry reads. RetroArch names its states .state (slot
+// 0), .state1 and on, and .state.auto; its thumbnails (.state.png) are left
+// out. ares: slots 1 to 9 (not .bs*: other programs' files end so too);
+// puNES: slots 00 to 0B; BizHawk: .State (the dialog matches either case;
+// the name says whose); then Nesticle's and the original Nestopia's
+// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name).
 const char kNewerFilter[] =
-    "FCEUX, Mesen, Nestopia UE, RetroArch\0"
+    "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
     "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
     ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
+    ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
     "\0"
     "All files\0*.*\0";
 
 // The entries of File > Open, in menu order: the four fixed layouts and the
-// one for today's formats.
+// one that tells every format by the file's bytes.
 struct OpenEntry {
     int menuId;
     EmulatorKind kind;
@@ -118,6 +124,7 @@ FileOutcome outcomeOf(StateResult result, const SaveReport& report)
     case StateResult::WriteFailed: outcome.step = FileStep::WriteFailed; break;
     case StateResult::PartlyWritten: outcome.step = FileStep::PartlyWritten; break;
     case StateResult::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
+    case StateResult::ReadOnly: outcome.step = FileStep::ReadOnly; break;
     }
     outcome.changed = report.changed;
     return outcome;
@@ -143,13 +150,18 @@ FileOutcome outcomeOf(const NewerResult& result)
 
 // The file the editor has open, as it was opened or last saved.
 FileSnapshot openedFile;
+// It was opened with "Open as read-only" ticked: it is never written.
+bool openedForReading = false;
 
 // Reads the file of `kind` into gameState; on success `opened` holds it.
-FileOutcome loadFile(const char* path, int kind, FileSnapshot& opened)
+// `forReading`: only to be looked at, so a fixed layout's file is read, not
+// opened for writing.
+FileOutcome loadFile(const char* path, int kind, bool forReading, FileSnapshot& opened)
 {
     if (kind == kKindNewer)
         return outcomeOf(loadNewerState(path, &opened));
-    return outcomeOf(loadState(path, kind, &opened), SaveReport{0});
+    StateResult result = forReading ? loadStateForReading(path, kind, &opened) : loadState(path, kind, &opened);
+    return outcomeOf(result, SaveReport{0});
 }
 
 // Writes gameState into the loaded file.
@@ -240,6 +252,13 @@ void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& resu
         char why[512];
         describeRefusal(result.format, result.reason, kMenuClause, why, sizeof why);
         buildText(text, sizeof text, {path, "\n\n", why, "\n\n", kNothingLoaded});
+    } else if (result.step == FileStep::ReadOnly) {
+        buildText(text, sizeof text,
+                  {path,
+                   "\n\nThis file is read-only, so the editor cannot save into it. Clear its read-only "
+                   "attribute and open it again, or tick \"Open as read-only\" in the open-file dialog to look "
+                   "at it without saving.\n\n",
+                   kNothingLoaded});
     } else {
         buildText(text, sizeof text,
                   {path,
@@ -383,6 +402,18 @@ bool confirmOverwriteChanged(HWND dialog, const char* path)
     return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// Save of a file opened with "Open as read-only" ticked.
+void showOpenedForReading(HWND dialog, const char* path)
+{
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThe file was not saved: it was opened with \"Open as read-only\" ticked, and the editor "
+               "writes nothing into a file opened so. To save edits into it, open it again with that box clear "
+               "and make them there (a new Open reads the file afresh).\n\nNothing was written."});
+    showError(dialog, text);
+}
+
 // For a fixed entry of `kind`: when the file's first bytes name another
 // format, says so and which entry reads it, and gives true; `saving` says
 // that it was found at Save, so nothing was written.
@@ -399,6 +430,53 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
                saving ? kNothingWritten : kNothingLoaded});
     showError(dialog, text);
     return true;
+}
+
+// For a fixed entry of NNNesterJ, FCEUltra or Nestopia: a file without the
+// first bytes every state of that layout has is refused, and the Nesticle
+// entry named for a file with none at all.
+bool refuseMissingMark(HWND dialog, const char* path, int kind, bool saving)
+{
+    if (!lacksOwnMarkFor(path, kind))
+        return false;
+    char words[512];
+    describeMissingMark(kind, kMenuClause, words, sizeof words);
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
+               saving ? kNothingWritten : kNothingLoaded});
+    showError(dialog, text);
+    return true;
+}
+
+// Before a file is read as a Nesticle state, which has no mark: a file that
+// is plainly no state is refused; one whose bytes do not look like the
+// game's, and through the entry that tells files by their bytes any file,
+// is opened only when the player says so. True when it may be read.
+bool acceptAsNesticle(HWND dialog, const char* path, bool byItsBytes)
+{
+    Bytes bytes;
+    WholeRead read = readWholeFile(path, kMaxNesticleBytes, bytes);
+    if (read == WholeRead::CannotRead || read == WholeRead::Missing)
+        return true;  // the load says why it cannot be read
+    NesticleLook look = checkNesticle(spanOf(bytes), read == WholeRead::TooLarge ? kMaxNesticleBytes + 1 : bytes.size());
+    // Through its own entry a file too short is refused as the load does
+    // for every layout.
+    if (!byItsBytes && look.fit == NesticleFit::NoState && look.reason == FormatError::ShorterThanLayout)
+        return true;
+    if (look.fit == NesticleFit::Fits && !byItsBytes)
+        return true;
+    char words[1024];
+    describeNesticle(look, byItsBytes, words, sizeof words);
+    char text[kMessageChars + 512];
+    if (look.fit == NesticleFit::NoState) {
+        buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
+        showError(dialog, text);
+        return false;
+    }
+    buildText(text, sizeof text, {path, "\n\n", words});
+    UINT style = look.fit == NesticleFit::Fits ? MB_YESNO | MB_ICONQUESTION : MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+    return MessageBoxA(dialog, text, "Confirmation", style) == IDYES;
 }
 
 // ---- putting back the file as it was opened ----------------------------------
@@ -525,15 +603,19 @@ void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcom
     showError(dialog, text);
 }
 
-// For a fixed entry: a file that another emulator has written since no
-// longer takes the blocks.
+// For a fixed entry, as at Save: a file that another emulator has written
+// since, or that lacks the first bytes of its layout, no longer takes the
+// blocks.
 bool refusePutBackOverForeign(HWND dialog, const char* path, int kind)
 {
-    ForeignFormat foreign = foreignFormatFor(path, kind);
-    if (foreign.format == StateFormat::Unknown)
-        return false;
     char words[512];
-    describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
+    ForeignFormat foreign = foreignFormatFor(path, kind);
+    if (foreign.format != StateFormat::Unknown)
+        describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
+    else if (lacksOwnMarkFor(path, kind))
+        describeMissingMark(kind, kMenuClause, words, sizeof words);
+    else
+        return false;
     char text[kMessageChars + 512];
     buildText(text, sizeof text,
               {path, "\n\nThe file was not put back. ", words, " Nothing was written.\n\n", kStillHeld});
@@ -566,7 +648,7 @@ bool tellNothingToPutBack(HWND dialog)
 
 }  // namespace
 
-bool chooseStateFile(HWND dialog, const char* filter, char* path)
+bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading)
 {
     std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
     path[sizeof editorContext.filePath] = '\0';
@@ -580,8 +662,11 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
     request.nMaxFile = kChosenPathBytes;
     request.lpstrTitle = "Open a File";
     request.Flags = OFN_EXPLORER;
-    if (GetOpenFileNameA(&request) != TRUE) {
-        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+    startOpenDialogWatch(dialog);
+    BOOL chosen = GetOpenFileNameA(&request);
+    bool refused = stopOpenDialogWatch();
+    if (chosen != TRUE) {
+        if (refused || CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             showNameTooLong(dialog);
         else
             MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
@@ -591,6 +676,7 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
         showNameTooLong(dialog);
         return false;
     }
+    forReading = (request.Flags & OFN_READONLY) != 0;
     return true;
 }
 
@@ -603,21 +689,42 @@ void openStateFile(HWND dialog, int menuId)
             entry = &e;
     if (!entry)
         return;
-    char path[kChosenPathBytes];
-    if (!chooseStateFile(dialog, entry->filter, path))
+    static char path[kChosenPathBytes];
+    bool forReading = false;
+    if (!chooseStateFile(dialog, entry->filter, path, forReading))
         return;
 
-    if (entry->kind != kKindNewer && refuseForeignFormat(dialog, path, entry->kind, false))
-        return;
+    EmulatorKind kind = entry->kind;
+    if (kind != kKindNewer) {
+        if (refuseForeignFormat(dialog, path, kind, false) || refuseMissingMark(dialog, path, kind, false))
+            return;
+        if (kind == kKindNesticle && !acceptAsNesticle(dialog, path, false))
+            return;
+    }
     FileSnapshot opened;
-    FileOutcome outcome = loadFile(path, entry->kind, opened);
+    FileOutcome outcome = loadFile(path, kind, forReading, opened);
+    // The entry that tells a file by its bytes reads a state of an older
+    // layout as its own entry does, and asks before it reads a file with no
+    // mark at all as Nesticle's.
+    if (kind == kKindNewer && outcome.step == FileStep::Refused) {
+        if (outcome.reason == FormatError::FixedLayout) {
+            kind = kindReading(outcome.format);
+            outcome = loadFile(path, kind, forReading, opened);
+        } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
+            if (!acceptAsNesticle(dialog, path, true))
+                return;
+            kind = kKindNesticle;
+            outcome = loadFile(path, kind, forReading, opened);
+        }
+    }
     if (outcome.step != FileStep::Ok) {
         showFailure(dialog, path, outcome, Doing::Loading);
         return;
     }
-    editorContext.kind = entry->kind;
+    editorContext.kind = kind;
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     std::swap(openedFile, opened);
+    openedForReading = forReading;
     fileAsOpened = openedFile;
     sinceOpen = SinceOpen::Untouched;
     editorContext.currentMember = 0;
@@ -631,9 +738,15 @@ void saveStateFile(HWND dialog)
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
     }
+    if (openedForReading) {
+        showOpenedForReading(dialog, editorContext.filePath);
+        return;
+    }
     // A file that another emulator has written since it was opened no
     // longer takes these blocks.
-    if (editorContext.kind != kKindNewer && refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true))
+    if (editorContext.kind != kKindNewer &&
+        (refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true) ||
+         refuseMissingMark(dialog, editorContext.filePath, editorContext.kind, true)))
         return;
     FileOutcome outcome = saveFile(IfChanged::Stop);
     if (outcome.step == FileStep::ChangedSinceOpen) {

@@ -9,6 +9,7 @@
 // the hero stores both the name and the sex; every other field is stored as
 // it stands.
 #include "game_state.h"
+#include "nesticle_check.h"
 #include "newer_state_io.h"
 #include "state_words.h"
 #include "vocab.h"
@@ -35,13 +36,18 @@ enum Outcome : int {
     kBuildFailed = 5,  // qf_reason says why
     kCheckFailed = 6,  // the new file did not read back as built
     kTooLarge = 7,     // larger than any state of the console
+    kAsk = 8,          // a file with no mark, to be read as Nesticle's only if the player says so: qf_words asks
+    kNoState = 9,      // plainly no state (empty, a picture, ...): qf_words says why
+    kMissingMark = 10, // a fixed entry's file without that layout's first bytes: qf_words says so
 };
 
 // The names the page knows the outcomes by, in their order.
 const char* const kOutcomeNames[] = {
     "ok", "foreign", "refused", "tooShort", "cannotRead", "buildFailed", "checkFailed", "tooLarge",
+    "ask", "noState", "missingMark",
 };
-static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kTooLarge + 1, "a name for every outcome");
+constexpr int kLastOutcome = kMissingMark;
+static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kLastOutcome + 1, "a name for every outcome");
 
 // The page's fields, in the order of this list.
 enum Field : int {
@@ -75,8 +81,10 @@ const int kPageEntries[] = {kKindNewer, kKindNesticle, kKindNNNesterJ, kKindFCEU
 // How the page tells the player to use an entry: its list of emulators.
 const EntryClause kChoiceClause = {"choose \"", "\" as the emulator and open it again"};
 
-// The last text a qf_ call below made.
+// The last text a qf_ call below made, and the words of the last open or
+// save for kAsk, kNoState and kMissingMark.
 char words[1024];
+char outcomeWords[1024];
 
 Bytes input;
 Bytes output;
@@ -109,16 +117,46 @@ int outcomeOf(const NewerResult& result)
     }
 }
 
-// Fills gameState from a file of `kind`; on failure it is as it was.
-int openBytes(ByteSpan file, int kind)
+// Whether a file is to be read as a Nesticle state: kOk when its bytes look
+// like the game's and it came through the Nesticle entry; kAsk when the
+// player is to be asked (the words say what was read); kNoState when it is
+// plainly no state. A file too short for the layout goes on to the layout's
+// own refusal when it came through the Nesticle entry.
+int checkAsNesticle(ByteSpan file, bool byItsBytes)
+{
+    NesticleLook look = checkNesticle(file, file.size);
+    if (look.fit == NesticleFit::NoState && look.reason == FormatError::ShorterThanLayout && !byItsBytes)
+        return kOk;
+    if (look.fit == NesticleFit::Fits && !byItsBytes)
+        return kOk;
+    describeNesticle(look, byItsBytes, outcomeWords, sizeof outcomeWords);
+    return look.fit == NesticleFit::NoState ? kNoState : kAsk;
+}
+
+// Fills gameState from a file of `kind`; on failure it is as it was. A file
+// of a newer format is told by its bytes, a state of an older layout read
+// as its own entry reads it (`opened` says which kind was read).
+int openBytes(ByteSpan file, int kind, int& opened)
 {
     GameState loaded = gameState;
+    opened = kind;
     if (kind == kKindNewer) {
         static Located found;
-        int outcome = outcomeOf(locateNewerState(file, found));
-        if (outcome != kOk)
-            return outcome;
-        decodeGameMemory(found.memory, loaded);
+        NewerResult result = locateNewerState(file, found);
+        if (result.step == NewerStep::Refused && result.reason == FormatError::FixedLayout) {
+            opened = kindReading(result.format);
+        } else if (result.step == NewerStep::Refused && result.reason == FormatError::NotRecognised &&
+                   result.format == StateFormat::Unknown) {
+            lastFormat = result.format;
+            return checkAsNesticle(file, true);
+        } else {
+            int outcome = outcomeOf(result);
+            if (outcome != kOk)
+                return outcome;
+            decodeGameMemory(found.memory, loaded);
+            gameState = loaded;
+            return kOk;
+        }
     } else {
         ForeignFormat foreign = foreignFormatIn(file, kind);
         if (foreign.format != StateFormat::Unknown) {
@@ -126,10 +164,19 @@ int openBytes(ByteSpan file, int kind)
             lastNestopiaUe = foreign.nestopiaUe;
             return kForeign;
         }
-        int outcome = outcomeOf(decodeFixedState(file, kind, loaded));
-        if (outcome != kOk)
-            return outcome;
+        if (lacksOwnMark(file, kind)) {
+            describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            return kMissingMark;
+        }
+        if (kind == kKindNesticle) {
+            int outcome = checkAsNesticle(file, false);
+            if (outcome != kOk)
+                return outcome;
+        }
     }
+    int outcome = outcomeOf(decodeFixedState(file, opened, loaded));
+    if (outcome != kOk)
+        return outcome;
     gameState = loaded;
     return kOk;
 }
@@ -208,15 +255,39 @@ QF_EXPORT int qf_open(int kind, std::size_t size)
     lastFormat = StateFormat::Unknown;
     lastReason = FormatError::None;
     lastNestopiaUe = false;
+    outcomeWords[0] = '\0';
     if (size > input.size() || !((kind >= kKindNesticle && kind <= kKindNestopia) || kind == kKindNewer))
         return kCannotRead;
-    int outcome = openBytes({input.data(), size}, kind);
+    int opened = kind;
+    int outcome = openBytes({input.data(), size}, kind, opened);
     if (outcome == kOk) {
-        openKind = kind;
+        openKind = opened;
         shopWorking = openShopList(gameState.shopStock);
     }
     return outcome;
 }
+
+// Opens the input as a Nesticle state, as the player said to after kAsk.
+QF_EXPORT int qf_open_as_nesticle(std::size_t size)
+{
+    if (size > input.size())
+        return kCannotRead;
+    GameState loaded = gameState;
+    int outcome = outcomeOf(decodeFixedState({input.data(), size}, kKindNesticle, loaded));
+    if (outcome == kOk) {
+        gameState = loaded;
+        openKind = kKindNesticle;
+        shopWorking = openShopList(gameState.shopStock);
+    }
+    return outcome;
+}
+
+// The kind the last open read the file as: an older layout's, also when it
+// came through the entry that tells files by their bytes.
+QF_EXPORT int qf_open_kind() { return openKind; }
+
+// The words of the last kAsk, kNoState or kMissingMark.
+QF_EXPORT const char* qf_words() { return outcomeWords; }
 
 // Builds the file the Windows program writes for the edited state over the
 // `size` bytes of the input (the file as it is now); the new file is then
@@ -235,6 +306,10 @@ QF_EXPORT int qf_save(std::size_t size)
             lastFormat = foreign.format;
             lastNestopiaUe = foreign.nestopiaUe;
             return kForeign;
+        }
+        if (lacksOwnMark(file, openKind)) {
+            describeMissingMark(openKind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            return kMissingMark;
         }
     }
     return saveBytes(file, openKind, output);
@@ -355,7 +430,7 @@ QF_EXPORT const char* qf_spell_label(int user, int spell)
 // The names of the outcomes and fields, one by one; null past the last.
 QF_EXPORT const char* qf_outcome_name(int outcome)
 {
-    return outcome >= 0 && outcome <= kTooLarge ? kOutcomeNames[outcome] : nullptr;
+    return outcome >= 0 && outcome <= kLastOutcome ? kOutcomeNames[outcome] : nullptr;
 }
 QF_EXPORT const char* qf_field_name(int field) { return field >= 0 && field < kFieldCount ? kFieldNames[field] : nullptr; }
 

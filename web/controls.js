@@ -21,65 +21,84 @@ function labelFor(id, text, hidden) {
   return el("label", { for: id }, text, hidden ? el("span", { class: "sr" }, hidden) : null);
 }
 
-// A number box: shows what the field holds; a text that is no number is
-// refused with a note and the field keeps its value; a number wider than
-// the field is kept and the note says what the file will hold.
-function numberBox(label, field, where, hidden) {
+// Number boxes whose text has not been read yet. A box reads what was typed
+// when it is left or Enter is pressed, never letter by letter; whatever
+// moves to other values (a member switch, a tab, a save) reads them first.
+const typed = new Set();
+function readTyped() {
+  for (const read of [...typed]) read(false);
+}
+
+// A number box: shows what the field holds. What was typed is stored only
+// when it is a number the field can hold; anything else is refused with a
+// note, and the field keeps its value.
+function numberBox(label, field, where) {
   const id = `n${++uid}`;
   const note = el("span", { class: "note", id: `${id}-note`, "aria-live": "polite" });
   const input = el("input", {
     type: "text", id, inputmode: "numeric", autocomplete: "off", spellcheck: "false",
     "aria-describedby": `${id}-note`,
   });
-  const name = label + (hidden || "");
-  const range = () => `${label} holds 0–${api.max(field, where().b) >>> 0}`;
-  const check = (value) => {
-    const max = api.max(field, where().b) >>> 0;
-    note.textContent = value > max ? `kept as ${value % (max + 1)}: ${range()}` : "";
-  };
-  input.addEventListener("input", () => {
+  // Reads the box; `staying` (Enter) leaves a refused text in the box to be
+  // put right, leaving the box shows again what the field holds.
+  const read = (staying) => {
+    typed.delete(read);
+    showFileState();
     const text = input.value.trim();
     const { a, b } = where();
-    if (!/^[0-9]+$/.test(text)) {
-      note.textContent = `${text === "" ? "Enter a number" : "Not a number"}: ${name} still holds ${getValue(field, a, b)}`;
-      input.setAttribute("aria-invalid", "true");
+    const held = getValue(field, a, b);
+    const max = api.max(field, b) >>> 0;
+    let why = "";
+    if (!/^[0-9]+$/.test(text)) why = `${text === "" ? "Enter a number" : "Not a number"}: ${label} still holds ${held}`;
+    else if (Number(text) > max) why = `Too large: ${label} holds 0–${max}`;
+    if (why) {
+      note.textContent = why;
+      if (staying) input.setAttribute("aria-invalid", "true");
+      else show(false);
       return;
     }
     const value = Number(text);
-    if (value > 0xFFFFFFFF) {
-      note.textContent = `Too large: ${range()}; it still holds ${getValue(field, a, b)}`;
-      input.setAttribute("aria-invalid", "true");
-      return;
-    }
-    input.removeAttribute("aria-invalid");
-    api.set(field, a, b, value);
-    check(value);
-    edited();
-  });
-  // Leaving a refused box shows again what the field holds.
-  input.addEventListener("change", () => {
-    if (input.getAttribute("aria-invalid")) show();
-  });
-  const show = () => {
-    const { a, b } = where();
-    const value = getValue(field, a, b);
     input.value = String(value);
     input.removeAttribute("aria-invalid");
-    check(value);
+    note.textContent = "";
+    if (value !== held) {
+      api.set(field, a, b, value);
+      edited();
+    }
+  };
+  input.addEventListener("input", () => {
+    typed.add(read);
+    showFileState();
+  });
+  input.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") read(true);
+  });
+  input.addEventListener("blur", () => {
+    if (typed.has(read) || input.getAttribute("aria-invalid")) read(false);
+  });
+  const show = (clearNote = true) => {
+    typed.delete(read);
+    const { a, b } = where();
+    input.value = String(getValue(field, a, b));
+    input.removeAttribute("aria-invalid");
+    if (clearNote) note.textContent = "";
   };
   views.push(show);
-  return el("div", { class: "field" }, labelFor(id, name), input, note);
+  return el("div", { class: "field" }, labelFor(id, label), input, note);
 }
 
-function checkBox(text, hidden, get, set) {
-  const id = `c${++uid}`;
-  const input = el("input", { type: "checkbox", id });
+// A check box with its text; the whole row is its label, so that a finger
+// anywhere on it works the box. `after` is more text, smaller, on the row.
+function checkBox(text, hidden, get, set, after) {
+  const input = el("input", { type: "checkbox", id: `c${++uid}` });
   input.addEventListener("change", () => {
     set(input.checked);
     edited();
   });
   views.push(() => { input.checked = get(); });
-  return el("div", { class: "check" }, input, labelFor(id, text, hidden));
+  return el("label", { class: "check" }, input,
+    el("span", { class: "check-text" }, text, after ? " " : null, after ? el("span", { class: "after" }, after) : null,
+      hidden ? el("span", { class: "sr" }, hidden) : null));
 }
 
 function itemSelect(id) {

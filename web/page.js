@@ -40,6 +40,9 @@ function bindCore(module) {
     foreign: fn("qf_foreign", "string", ["number"]),
     tooLarge: fn("qf_too_large", "string", []),
     entryName: fn("qf_entry_name", "string", ["number"]),
+    openAsNesticle: fn("qf_open_as_nesticle", "number", ["number"]),
+    openKind: fn("qf_open_kind", "number", []),
+    words: fn("qf_words", "string", []),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
@@ -82,10 +85,14 @@ const getValue = (field, a = 0, b = 0) => api.get(field, a, b) >>> 0;
 
 // ---- messages ---------------------------------------------------------------
 
-function say(text, kind) {
+// A message in the bar at the foot of the page, which stays in view; it may
+// end in a button that offers what to do next.
+function say(text, kind, action) {
   const box = document.getElementById("message");
   box.textContent = text;
   box.className = kind || "";
+  if (action) box.append(" ", el("button", { type: "button", class: "action", onclick: action.run }, action.text));
+  document.querySelector(".message-row").hidden = !text;
 }
 
 // Why a file could not be opened or saved, in the page's words.
@@ -97,6 +104,8 @@ function describeFailure(outcome, kind, name) {
       return `${name}\n${api.refusal()}`;
     case OUTCOME.buildFailed:
       return `${name}\nThe new file could not be built. ${api.reasonWords()}`;
+    case OUTCOME.noState: case OUTCOME.missingMark:
+      return `${name}\n${api.words()}`;
     case OUTCOME.tooShort:
       return `${name}\nThis file is too short to be a save state of the chosen emulator.`;
     case OUTCOME.checkFailed:
@@ -109,35 +118,64 @@ function describeFailure(outcome, kind, name) {
 function edited() {
   if (!dirty) {
     dirty = true;
-    document.getElementById("revert").disabled = false;
+    showFileState();
   }
+}
+
+// The save bar's word on the file: the page holds edits the file has not,
+// or what was saved last, or the file as opened.
+function showFileState() {
+  const saved = current && current.written !== current.opened;
+  const edits = dirty || typed.size > 0; // a number being typed counts already
+  document.getElementById("file-state").textContent = edits ? "unsaved edits" : saved ? "saved" : "no edits yet";
+  document.getElementById("save-bar").classList.toggle("dirty", edits);
+  document.getElementById("revert").disabled = !current || !(edits || saved);
 }
 
 // ---- open and save -------------------------------------------------------------
 
+// Before a file is open the page shows its welcome, and no editor.
 function setLoaded(on) {
   document.getElementById("editing").disabled = !on;
+  document.getElementById("editing").hidden = !on;
+  document.getElementById("tabs").hidden = !on;
+  document.getElementById("welcome").hidden = on;
+  document.getElementById("save-bar").hidden = !on;
+  document.getElementById("revert").hidden = !on;
   document.getElementById("save").disabled = !on;
-  document.getElementById("revert").disabled = !on || !dirty;
+  showFileState();
 }
 
-function openBytes(name, bytes, handle, kind) {
+// Opens the bytes as the choice of emulator `kind` reads them; a file with
+// no mark is read as Nesticle's only when the player says so, or at once
+// when `asNesticle` (the player said so when it was first opened).
+async function openBytes(name, bytes, handle, kind, asNesticle = false) {
   if (bytes.length > (api.most() >>> 0) || !putInput(bytes)) {
     say(`${name}\n${api.tooLarge()} ${NOTHING_LOADED}`, "error");
     return false;
   }
-  const outcome = api.open(kind, bytes.length);
+  let outcome = asNesticle ? api.openAsNesticle(bytes.length) : api.open(kind, bytes.length);
+  if (outcome === OUTCOME.ask) {
+    if (!(await ask(`${name}\n${api.words()}`, "Open"))) {
+      say(`${name}\n${NOTHING_LOADED}`);
+      return false;
+    }
+    asNesticle = true;
+    outcome = api.openAsNesticle(bytes.length);
+  }
   if (outcome !== OUTCOME.ok) {
     say(`${describeFailure(outcome, kind, name)} ${NOTHING_LOADED}`, "error");
     return false;
   }
-  current = { name, handle, kind, opened: bytes, written: bytes };
+  const opened = api.openKind();
+  current = { name, handle, kind: opened, asNesticle, opened: bytes, written: bytes };
   dirty = false;
   setLoaded(true);
-  const format = kind === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(kind)} save state`;
+  const format = opened === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(opened)} save state`;
   document.getElementById("file-name").textContent = `Editing ${name} (${format})`;
   say("");
   showAll();
+  showFileState();
   return true;
 }
 
@@ -151,6 +189,7 @@ async function openFile(file, handle) {
 }
 
 async function openChosen(file, handle) {
+  readTyped();
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
   if (file.size > (api.most() >>> 0)) {
@@ -164,7 +203,7 @@ async function openChosen(file, handle) {
     say(`${file.name}\nThis file could not be read. ${NOTHING_LOADED}`, "error");
     return;
   }
-  openBytes(file.name, bytes, handle, kind);
+  await openBytes(file.name, bytes, handle, kind);
 }
 
 async function chooseFile() {
@@ -205,15 +244,6 @@ function ask(text, yes) {
   });
 }
 
-function download(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-  const link = el("a", { href: url, download: name });
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
 async function writeBack(handle, bytes) {
   if (handle.requestPermission && (await handle.requestPermission({ mode: "readwrite" })) !== "granted")
     throw new Error("The browser did not allow the page to write the file.");
@@ -224,8 +254,11 @@ async function writeBack(handle, bytes) {
   if (!sameBytes(back, bytes)) throw new Error("The file, read back after writing, does not hold what was written.");
 }
 
-async function save() {
+// Saves the edits; `byDownload` hands the file over as a download even
+// where the browser could share it.
+async function save(byDownload = false) {
   if (!current) return;
+  readTyped();
   const { name, handle } = current;
   let base = current.written;
   if (handle) {
@@ -263,21 +296,25 @@ async function save() {
       return;
     }
     say("Save Complete", "ok");
-  } else {
-    download(name, bytes);
-    say(`Save Complete: the edited ${name} is in your downloads.`, "ok");
+  } else if (!(await handOver(name, bytes, byDownload))) {
+    return;
   }
   current.written = bytes;
   dirty = false;
+  showFileState();
 }
 
 async function revert() {
   if (!current) return;
+  readTyped();
   if (dirty && !(await ask(`Drop your edits and go back to ${current.name} as it was opened?`, "Go back"))) return;
-  const { name, handle, kind, opened } = current;
+  const { name, handle, kind, asNesticle, opened } = current;
   const written = current.written;
-  if (openBytes(name, opened, handle, kind)) {
+  if (await openBytes(name, opened, handle, kind, asNesticle)) {
+    // After a save the file no longer holds what the page shows now.
     current.written = written;
+    dirty = written !== opened;
+    showFileState();
     say(`Back to ${name} as it was opened.`, "ok");
   }
 }
@@ -289,8 +326,9 @@ function wireFiles() {
     if (input.files.length) await openFile(input.files[0], null);
     input.value = "";
   });
-  document.getElementById("save").addEventListener("click", save);
+  document.getElementById("save").addEventListener("click", () => save());
   document.getElementById("revert").addEventListener("click", revert);
+  document.getElementById("dismiss").addEventListener("click", () => say(""));
   let depth = 0;
   document.addEventListener("dragenter", (e) => {
     e.preventDefault();
@@ -317,6 +355,7 @@ function wireFiles() {
     if (file) await openFile(file, handle);
   });
   window.addEventListener("beforeunload", (e) => {
+    readTyped();
     if (dirty) {
       e.preventDefault();
       e.returnValue = "";
@@ -327,11 +366,15 @@ function wireFiles() {
 window.addEventListener("DOMContentLoaded", async () => {
   try {
     bindCore(await QuillfenCore());
-  } catch {
-    document.getElementById("loading").textContent = "The editor could not start in this browser.";
+  } catch (error) {
+    document.getElementById("loading").textContent = startProblem(error); // start.js
     return;
   }
   buildEditors();
+  // The welcome names the first entry as the emulator list has it.
+  const first = document.querySelector("#emulator option");
+  if (first) document.getElementById("welcome-newer").textContent = first.textContent;
+  setLoaded(false);
   wireFiles();
   document.getElementById("loading").remove();
   document.body.dataset.ready = "true";

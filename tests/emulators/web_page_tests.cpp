@@ -19,11 +19,12 @@ namespace {
 
 constexpr double kPageSeconds = 120;
 
-// One edit of every editor, with values wider than their fields.
+// One edit of every editor, with the largest values some fields hold (the
+// page refuses a wider one).
 const char kEdits[] =
-    "member 0 level 300\nmember 2 hp1 70000\nmember 5 experience 123456\nitem 0 3 11 1\nitem 7 0 127 0\n"
+    "member 0 level 255\nmember 2 hp1 65535\nmember 5 experience 123456\nitem 0 3 11 1\nitem 7 0 127 0\n"
     "gold 54321\ncoins 777\nspell 1 4 1\nspell 4 21 0\nreturn 12 1\nreturn 39 0\nhero Alena7 1\n"
-    "wages 5000\nstock 2 1\nshop 0 5\nprofits 4242\ncasino 0 999\ncasino 9 16777215\n";
+    "wages 5000\nstock 2 1\nshop 0 5\nprofits 4242\ncasino 0 231\ncasino 9 16777215\n";
 
 class PageInRealEmulators : public ::testing::Test {
 protected:

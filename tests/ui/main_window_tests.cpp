@@ -175,9 +175,10 @@ TEST_P(OpenEachKind, ShowsTheFileAndAnUneditedSaveKeepsItsBytes)
     EXPECT_EQ(request.owner, dialog);
     EXPECT_EQ(request.filter, GetParam().filter);
     EXPECT_EQ(request.prefilled, "");
-    // 255 characters of the code page at up to 3 bytes each, the ending
-    // zero, and one byte more that only a name cut to the buffer reaches.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The longest path of the system, 32,767 characters of the code page at
+    // up to 3 bytes each, the ending zero, and one byte more that only a name
+    // cut to the buffer reaches.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.flags, static_cast<DWORD>(OFN_EXPLORER));
     EXPECT_FALSE(request.initialDir);
@@ -501,7 +502,7 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
         "&File > &Open > FCEUltra 108",
         "&File > &Open > Nestopia 113",
         "&File > &Open > -",
-        "&File > &Open > &FCEUX, Mesen, Nestopia UE, RetroArch 40015",
+        "&File > &Open > &Any Emulator (Detect from File) 40015",
         "&File > &Save 40006",
         "&File > E&xit 40002",
         "&File > -",

@@ -1,4 +1,4 @@
-// The entry for the newer formats (FCEUX, Mesen, Nestopia UE, RetroArch),
+// The entry that tells a file by its bytes, for the newer formats,
 // driven through the program's own template and procedures and the
 // platform's open-file dialog: a state opened, edited on the page and in an
 // editing dialog, saved and decoded again; the saves that fail and leave
@@ -10,6 +10,8 @@
 #include "console_memory.h"
 #include "fixture_bytes.h"
 #include "format_fixtures.h"
+#include "formats/zip_archive.h"
+#include "formats/zstd_frame.h"
 #include "formats/format.h"
 #include "game_state.h"
 #include "resource.h"
@@ -130,14 +132,6 @@ private:
     bool held_ = false;
 };
 
-void expectError(const SeenWindow& box, HWND owner, const std::string& text)
-{
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.icon, Icon::Warning);
-    EXPECT_EQ(box.owner, owner);
-    EXPECT_EQ(box.text, text);
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
@@ -178,7 +172,7 @@ struct ForeignCase {
     Bytes (*make)() = nullptr;  // the whole file instead, when given
 };
 
-const char kUseNewer[] = "Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".";
+const char kUseNewer[] = "Open it with File > Open > \"Any Emulator (Detect from File)\".";
 
 const ForeignCase kForeignCases[] = {
     {"FcsxThroughFCEUltra", "FCSX", 4, kKindFCEUltra,
@@ -255,7 +249,7 @@ const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
                             "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
 const char kGzipOfAnotherFile[] =
     "This file looks like a gzip-compressed file. "
-    "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+    "It inflates to something that is not a save state the editor reads: it holds another kind of file.";
 
 struct RefusedCase {
     const char* name;
@@ -264,26 +258,20 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefusedCases[] = {
-    {"NoKnownFormat", [] { return Bytes(4096, 0x5A); },
-     "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
-    {"NesticleState", [] { return makeSampleStateBytes(kKindNesticle); },
-     "This file is not a save state the editor knows. "
-     "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
-    {"FCEUltraLayout", [] { return makeStateBytes(kKindFCEUltra, 3); },
-     "This file looks like an FCEUltra save state. "
-     "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
-    {"NNNesterJLayout", [] { return makeStateBytes(kKindNNNesterJ, 4); },
-     "This file looks like an NNNesterJ save state. "
-     "It has one of the older layouts: open it with File > Open > \"NNNesterJ\"."},
-    // The original Nestopia's states begin as Nestopia UE's do; this one is
-    // no tree, and long enough for the original's layout.
-    {"NestopiaLayout", [] { return makeStateBytes(kKindNestopia, 6); },
-     "This file looks like a state of the original Nestopia. "
-     "It has one of the older layouts: open it with File > Open > \"Nestopia\". "
-     "If it is a Nestopia UE state instead, it is damaged."},
+    // A file with no mark is read as Nesticle's only after the check.
+    {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
+     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
+    {"Empty", [] { return Bytes(); }, "The file is empty."},
+    {"PngPicture",
+     [] {
+         Bytes bytes = makeStateBytes(kKindFCEUltra, 9);
+         std::memcpy(bytes.data(), "\x89PNG\r\n\x1A\n", 8);
+         return bytes;
+     },
+     "This is a PNG picture, not a save state."},
+    {"FarTooLargeForNesticle", [] { return Bytes(2u << 20, 0); },
+     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it carries the mark "
+     "of no other emulator's."},
     {"NestopiaUeCutShort",
      [] {
          Bytes bytes = makeNestopiaState(makeMemory(4), false, false);
@@ -307,7 +295,8 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      "This file looks like an ares save state. It was written by a version of ares whose states the editor "
-     "cannot read: it reads those of ares 126 (state version 125)."},
+     "cannot read: it reads those of ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, "
+     "v146, v148, v151, v153 and v154)."},
     {"AresCutShort",
      [] {
          Bytes bytes = makeAresState(makeMemory(4));
@@ -319,7 +308,8 @@ const RefusedCase kRefusedCases[] = {
      "short, or a state of another console."},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112)."},
     // gzip members that are no Mednafen state: no Nesticle hint.
     {"GzipOfRandomBytes",
      [] {
@@ -336,8 +326,28 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      kGzipDamaged},
-    {"GzipOfAnotherFile", [] { return gzipMember(makeFceuxState(makeMemory(4), false), 6); },
+    {"GzipOfAnotherFile", [] { return gzipMember(Bytes(4096, 0x5A), 6); },
      kGzipOfAnotherFile},
+    // BizHawk: a .State cut short, and a zip that is none.
+    {"BizHawkCutShort",
+     [] {
+         Bytes bytes = makeBizHawkState(makeMemory(4), {});
+         bytes.resize(bytes.size() - 40);
+         return bytes;
+     },
+     "This file looks like a zip archive. "
+     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short."},
+    {"BizHawkOfAnotherCore",
+     [] {
+         Bytes core = makeBizHawkCoreState(makeMemory(4), BizHawkCore::QuickNes);
+         core.resize(core.size() - 0x2000);  // a board without battery RAM
+         core[0] = static_cast<std::uint8_t>(core.size() - 13);
+         core[1] = static_cast<std::uint8_t>((core.size() - 13) >> 8);
+         return makeBizHawkStateAround(core, {});
+     },
+     "This file looks like a BizHawk save state. Its size or contents fit no cartridge board whose state the "
+     "editor can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also "
+     "be cut short, or a state of another console."},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -359,19 +369,20 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
     // RetroArch's state names, not its thumbnails (.state.png); a label
     // short enough for the "Files of type" box.
     const std::vector<std::string> filter = {
-        "FCEUX, Mesen, Nestopia UE, RetroArch",
+        "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)",
         "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
         "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
         ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
         ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B",
+        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
+        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.owner, dialog);
-    // The same room for a name as the fixed entries: 255 characters of
-    // the code page and one byte to tell a cut name.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The same room for a name as the fixed entries: the system's longest
+    // path in the code page and one byte to tell a cut name.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
 
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);
@@ -430,6 +441,26 @@ int mesen2BodyFlag(const Bytes& file)
     return flagAt < file.size() ? file[flagAt] : -1;
 }
 
+// How a BizHawk state keeps its core's state: "zstd" or "text" (or
+// "raw"), then the entry's method.
+std::string coreEntryForm(const Bytes& file)
+{
+    ZipArchive zip;
+    if (readZip(spanOf(file), zip) != FormatError::None)
+        return "no zip";
+    const ZipEntry* core = findZipEntry(zip, "Core");
+    const bool text = !core;
+    if (!core)
+        core = findZipEntry(zip, "CoreText");
+    if (!core)
+        return "no core entry";
+    Bytes content;
+    if (zipEntryData(spanOf(file), *core, 1 << 24, content) != FormatError::None)
+        return "unreadable";
+    const std::string kind = text ? "text" : isZstdFrame(spanOf(content)) ? "zstd" : "raw";
+    return kind + (core->method == kZipDeflated ? ", deflate" : ", stored");
+}
+
 struct RoundTripCase {
     const char* name;
     Bytes (*make)(const ConsoleMemory& memory);
@@ -477,6 +508,14 @@ const RoundTripCase kRoundTrips[] = {
     // Fixed-order states: the size is the layout's, not one byte more or less.
     {"Ares", [](const ConsoleMemory& m) { return makeAresState(m); }, &kAresUnit, StateFormat::Ares,
      [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
+    // BizHawk: Core.bin stays a zstd frame in a stored entry; CoreText.txt
+    // stays deflated text; every other entry keeps its bytes (`rest`).
+    {"BizHawkQuickNes", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::QuickNes, 2, false}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "zstd, stored"; }},
+    {"BizHawkNesHawk", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::NesHawk}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "zstd, deflate"; }},
+    {"BizHawkNesHawkText", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::NesHawkText}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "text, deflate"; }},
     // The version and the ROM's checksums at the start stay as they were.
     {"Punes", [](const ConsoleMemory& m) { return makePunesState(m, 29); }, &kPunesUnit, StateFormat::PuNES,
      [](const Bytes& before, const Bytes& after) {
@@ -751,7 +790,7 @@ TEST_F(NewerFormats, FixedEntryFileReplacedByAnotherEmulatorsIsNotWritten)
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog,
                 path + "\n\nThe file was not saved. This file looks like an FCEUX save state, not a state of "
-                       "FCEUltra. Open it with File > Open > \"FCEUX, Mesen, Nestopia UE, RetroArch\".\n\n" +
+                       "FCEUltra. Open it with File > Open > \"Any Emulator (Detect from File)\".\n\n" +
                     kNothingWritten);
     EXPECT_EQ(readFile(path), fceux);
 }

@@ -257,15 +257,8 @@ TEST_P(PutBack, OverAFileChangedSinceTheSaveAsksAndNoWritesNothing)
         ASSERT_EQ(now[i], inBlocks[i] ? opened[i] : newer[i]) << "byte " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PutBackCase>& info) { return info.param.name; });
-
-// Today's formats: a read-only file is not written (the put back goes
-// through the save's replace, which keeps to the attribute), and the copy
-// stays for later.
-class PutBackReadOnly : public PutBack {};
-
-TEST_P(PutBackReadOnly, FileIsNotWrittenAndTheCopyStays)
+// A read-only file is not written, and the copy stays for later.
+TEST_P(PutBack, ReadOnlyFileIsNotWrittenAndTheCopyStays)
 {
     saveGold("12345");
     const Bytes saved = readFile(path);
@@ -287,7 +280,7 @@ TEST_P(PutBackReadOnly, FileIsNotWrittenAndTheCopyStays)
     EXPECT_EQ(readFile(path), opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PutBackReadOnly, testing::ValuesIn(kCases + 2, kCases + 4),
+INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PutBackCase>& info) { return info.param.name; });
 
 // At start-up there is no file to put back.

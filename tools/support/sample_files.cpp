@@ -30,6 +30,8 @@ ConsoleMemory sampleMemory()
 // QuickNES: the RetroArch core's state in RetroArch's default wrapping;
 // Mednafen: slot 0, gzip-compressed, its default.
 // ares: slot 1 beside the ROM; puNES: slot 0, of its newest version.
+// BizHawk: quick-save slots as it names them, <game>.<core>.QuickSave<N>,
+// of its default NES core (QuickNes) and of NesHawk.
 const std::vector<SampleFile>& sampleFiles()
 {
     static const std::vector<SampleFile> files = {
@@ -47,6 +49,10 @@ const std::vector<SampleFile>& sampleFiles()
         {"Mednafen", "mednafen.mc0", [] { return makeMednafenState(sampleMemory(), {}); }},
         {"ares", "ares.bs1", [] { return makeAresState(sampleMemory()); }},
         {"puNES", "punes.p00", [] { return makePunesState(sampleMemory(), 29); }},
+        {"BizHawk (QuickNes)", "bizhawk.QuickNes.QuickSave1.State",
+         [] { return makeBizHawkState(sampleMemory(), {BizHawkCore::QuickNes}); }},
+        {"BizHawk (NesHawk)", "bizhawk.NesHawk.QuickSave2.State",
+         [] { return makeBizHawkState(sampleMemory(), {BizHawkCore::NesHawk}); }},
     };
     return files;
 }

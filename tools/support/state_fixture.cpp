@@ -33,6 +33,36 @@ FixtureShape shapeFor(int kind)
     }
 }
 
+// A Nesticle state has no mark: its bytes at the layout's places are what
+// tell it, so a random one is made to look like the game's data (levels
+// the game reaches, HP and MP within their maximums, a name of name codes,
+// a stock list with its end), each value still taken from the seed.
+void fitNesticle(Bytes& bytes, std::mt19937& random)
+{
+    const StateLayout layout = layoutFor(kKindNesticle);
+    std::uint8_t* party = bytes.data() + layout.at(StateBlock::Party);
+    for (int m = 0; m < kPartySize; ++m) {
+        std::uint8_t* rec = party + m * kMemberRecordBytes;
+        rec[5] = static_cast<std::uint8_t>(1 + rec[5] % 99);
+        for (int at : {1, 3}) {
+            std::uint32_t most = getLE(rec, at + 11, 2) % 1000;
+            putLE(rec, at + 11, 2, most);
+            putLE(rec, at, 2, most ? getLE(rec, at, 2) % (most + 1) : 0);
+        }
+    }
+    std::uint8_t* hero = bytes.data() + layout.at(StateBlock::Hero);
+    hero[0] &= 1;
+    for (int i = 1; i <= kHeroNameCodes; ++i)
+        hero[i] = static_cast<std::uint8_t>(hero[i] % 63);
+    std::uint8_t* shop = bytes.data() + layout.at(StateBlock::Shop);
+    const int end = static_cast<int>(random() % kShopSlots);
+    for (int i = 0; i < end; ++i)
+        shop[i] &= 0x7F;
+    shop[end] = kShopTerminator;
+    for (int i = 0; i < kStockFlagCount; ++i)
+        bytes[static_cast<std::size_t>(layout.at(StateBlock::StockFlags) + i)] &= 1;
+}
+
 }  // namespace
 
 std::size_t fixtureLength(int kind)
@@ -48,6 +78,8 @@ Bytes makeStateBytes(int kind, std::uint32_t seed)
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>(random() & 0xFF);
     std::memcpy(bytes.data(), shape.magic, shape.magicLength);
+    if (kind == kKindNesticle)
+        fitNesticle(bytes, random);
     return bytes;
 }
 

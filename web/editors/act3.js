@@ -3,8 +3,8 @@
 
 function act3Page() {
   const flags = ["IDC_STOCK_BOOMERANG", "IDC_STOCK_SICKLE", "IDC_STOCK_MALICE"].map((id, i) =>
-    checkBox(`${L(`${id}_ROW`)} `, null, () => getValue(F.stock, 0, i) !== 0, (on) => api.set(F.stock, 0, i, on ? 1 : 0)));
-  flags.forEach((box, i) => box.querySelector("label").append(L(["IDC_STOCK_BOOMERANG", "IDC_STOCK_SICKLE", "IDC_STOCK_MALICE"][i])));
+    checkBox(`${L(`${id}_ROW`)} ${L(id)}`, null, () => getValue(F.stock, 0, i) !== 0,
+      (on) => api.set(F.stock, 0, i, on ? 1 : 0)));
   const slot = el("select", { id: "shop-slot" });
   for (let s = 0; s < 120; s++) slot.append(el("option", { value: String(s) }, String(s + 1)));
   const item = itemSelect("shop-item");
@@ -31,6 +31,6 @@ function act3Page() {
       el("fieldset", {}, el("legend", {}, neta), numberBox(L("IDC_PROFITS"), F.profits, () => ({ a: 0, b: 0 })),
         el("h3", { class: "slot-label" }, "Items In Stock"),
         el("div", { class: "field" }, labelFor("shop-slot", L("IDC_SHOP_SLOT")), slot),
-        el("div", { class: "field" }, labelFor("shop-item", L("IDC_SHOP_ITEM")), item),
+        el("div", { class: "field stacked" }, labelFor("shop-item", L("IDC_SHOP_ITEM")), item),
         listNote)));
 }

@@ -20,8 +20,7 @@ function heroPage() {
     note.textContent = "";
   });
   const radio = (text, value) => {
-    const id = `sex-${value}`;
-    const input = el("input", { type: "radio", name: "hero-sex", id, value: String(value) });
+    const input = el("input", { type: "radio", name: "hero-sex", id: `sex-${value}`, value: String(value) });
     input.addEventListener("change", () => {
       if (input.checked) {
         api.set(F.heroSex, 0, 0, value);
@@ -29,7 +28,7 @@ function heroPage() {
       }
     });
     views.push(() => { input.checked = getValue(F.heroSex) === value; });
-    return el("div", { class: "check" }, input, labelFor(id, text));
+    return el("label", { class: "check" }, input, el("span", { class: "check-text" }, text));
   };
   return section("hero", WORDS.captions.IDD_HERO,
     el("div", { class: "field" }, labelFor("hero-name", L("IDC_HERO_NAME")), name, note),

@@ -3,24 +3,30 @@
 "use strict";
 
 function memberPage() {
-  const memberId = "member";
-  const memberList = el("select", { id: memberId });
+  const memberList = el("select", { id: "member" });
   for (let m = 0; m < 8; m++) memberList.append(el("option", { value: String(m) }, api.memberName(m)));
   let shown = 0;
   const at = (b = 0) => () => ({ a: shown, b });
+  const party = () => ({ a: 0, b: 0 });
   memberList.addEventListener("change", () => {
+    readTyped();
     shown = Number(memberList.value);
     showAll();
   });
   views.push(() => { memberList.value = String(shown); });
-  const stats = ["LEVEL", "STRENGTH", "AGILITY", "VITALITY", "INTELLIGENCE", "LUCK"].map((id) =>
+  const stats = ["LEVEL", "STRENGTH", "AGILITY", "VITALITY", "INTELLIGENCE", "LUCK", "EXPERIENCE"].map((id) =>
     numberBox(L(`IDC_${id}`), F[id.toLowerCase()], at()));
-  const wide = [
-    numberBox(L("IDC_HP1"), F.hp1, at(), " 1"), numberBox(L("IDC_HP2"), F.hp2, at(), " 2"),
-    numberBox(L("IDC_MP1"), F.mp1, at(), " 1"), numberBox(L("IDC_MP2"), F.mp2, at(), " 2"),
-    numberBox(L("IDC_EXPERIENCE"), F.experience, at()),
-  ];
-  const slots = [];
+  // The dialog's HP and MP rows each hold two boxes: the current value on
+  // the left, the maximum on the right.
+  const pair = (id) => el("div", { class: "pair" },
+    numberBox(`Current ${L(`IDC_${id}1`)}`, F[`${id.toLowerCase()}1`], at()),
+    numberBox(`Maximum ${L(`IDC_${id}1`)}`, F[`${id.toLowerCase()}2`], at()));
+  const items = L("IDC_ITEM1");
+  const equipped = L("IDC_EQUIPPED1");
+  // "Equipped" stands once, over its column; each box's own name says which
+  // slot it is.
+  const slots = [el("div", { class: "slot slot-head", "aria-hidden": "true" },
+    el("span", {}), el("span", { class: "slot-heads" }, el("span", {}, "Item"), el("span", {}, equipped)))];
   for (let slot = 0; slot < 8; slot++) {
     const id = `item${slot + 1}`;
     const select = itemSelect(id);
@@ -29,19 +35,25 @@ function memberPage() {
       edited();
     });
     views.push(() => { select.value = String(getValue(F.item, shown, slot)); });
-    const equipped = checkBox(L(`IDC_EQUIPPED${slot + 1}`), ` ${slot + 1}`,
-      () => getValue(F.equipped, shown, slot) !== 0, (on) => api.set(F.equipped, shown, slot, on ? 1 : 0));
-    const number = el("label", { for: id, class: "slot-number" }, el("span", { class: "sr" }, `${L("IDC_ITEM1")}, slot `),
+    const box = el("input", { type: "checkbox", id: `equipped${slot + 1}` });
+    box.addEventListener("change", () => {
+      api.set(F.equipped, shown, slot, box.checked ? 1 : 0);
+      edited();
+    });
+    views.push(() => { box.checked = getValue(F.equipped, shown, slot) !== 0; });
+    const number = el("label", { for: id, class: "slot-number" }, el("span", { class: "sr" }, `${items}, slot `),
       String(slot + 1));
-    slots.push(el("div", { class: "slot" }, number, select, equipped));
+    slots.push(el("div", { class: "slot" }, number, select,
+      el("label", { class: "slot-equipped" }, box, el("span", { class: "sr" }, `${equipped}, slot ${slot + 1}`))));
   }
-  const party = el("div", { class: "grid" },
-    numberBox(L("IDC_GOLD"), F.gold, () => ({ a: 0, b: 0 })),
-    numberBox(L("IDC_COINS"), F.coins, () => ({ a: 0, b: 0 })));
   return section("member", WORDS.groups.IDD_MAIN[0],
-    el("div", { class: "field" }, labelFor(memberId, L("IDC_MEMBER_LIST")), memberList),
+    el("div", { class: "field" }, labelFor("member", "Party member"), memberList),
     el("div", { class: "layout-wide" },
-      el("fieldset", {}, el("legend", {}, "Stats"), el("div", { class: "grid" }, ...stats, ...wide)),
-      el("fieldset", {}, el("legend", {}, L("IDC_ITEM1")), ...slots)),
-    el("fieldset", {}, el("legend", {}, "Party"), party));
+      el("div", {},
+        el("fieldset", {}, el("legend", {}, "Stats"),
+          el("div", { class: "boxes" }, ...stats),
+          el("div", { class: "pairs" }, pair("HP"), pair("MP"))),
+        el("fieldset", {}, el("legend", {}, "Party"),
+          el("div", { class: "boxes" }, numberBox(L("IDC_GOLD"), F.gold, party), numberBox(L("IDC_COINS"), F.coins, party)))),
+      el("fieldset", {}, el("legend", {}, items), ...slots)));
 }

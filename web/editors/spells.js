@@ -9,7 +9,7 @@ function spellsPage() {
   const names = [];
   for (let s = 0; s < 24; s++) {
     const box = checkBox("", null, () => getValue(F.spell, user, s) !== 0, (on) => api.set(F.spell, user, s, on ? 1 : 0));
-    names.push(box.querySelector("label"));
+    names.push(box.querySelector(".check-text"));
     groups[s < 16 ? 0 : 1].append(box);
   }
   // The spell user's names; a place with none keeps the dialog's own title.
@@ -27,7 +27,7 @@ function spellsPage() {
   });
   const [battle, command] = WORDS.groups.IDD_SPELLS.slice().reverse();
   return section("spells", WORDS.captions.IDD_SPELLS,
-    el("div", { class: "field" }, labelFor("spell-user", "Magic"), users),
+    el("div", { class: "field" }, labelFor("spell-user", "Spell user"), users),
     el("div", { class: "columns" },
       el("fieldset", {}, el("legend", {}, battle), groups[0]),
       el("fieldset", {}, el("legend", {}, command), groups[1])));

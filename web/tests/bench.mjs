@@ -7,10 +7,22 @@
 //   navigation <ms>                           navigation to a usable editor
 //       on the local server (median of fresh pages)
 //   transfer <bytes>                          what the page transfers
+//   visit <rate> <first ms> <reload ms>       navigation to a usable editor
+//       with the CPU slowed <rate> times (chromium's throttling, as a phone
+//       that is slower than this machine), on a first visit and on a reload
+//       from the service worker's cache with the server still there (medians)
+//   bytes <page> <worker> <reload> <gzip> <brotli>   bytes the server sent
+//       on a first visit for the page and for the service worker's copy of
+//       the files, and on a reload; the page's files compressed as a host
+//       would send them (gzip level 9, brotli quality 11)
 //
 //   node web/tests/bench.mjs ROUNDS
 import { execFileSync } from "node:child_process";
-import { tool, privateDir, startServer, launch, openPage, samples } from "./harness.mjs";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+import { servePage } from "../serve.mjs";
+import { dist, tool, privateDir, startServer, launch, openPage, samples } from "./harness.mjs";
 
 const rounds = Number(process.argv[2] || 200);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -70,6 +82,55 @@ try {
   }
   console.log(`navigation ${median(navigation).toFixed(1)}`);
   console.log(`transfer ${transfer}`);
+
+  // First visit against a reload from the service worker's cache, the CPU
+  // slowed. The page notes the moment the editor is ready (performance.now,
+  // from the start of the navigation), so that no polling of the test adds
+  // to it.
+  const log = [];
+  const site = await servePage(dist, { log });
+  const sum = (entries) => entries.reduce((a, e) => a + e.bytes, 0);
+  let figures = null;
+  for (const rate of [1, 4]) {
+    const first = [];
+    const again = [];
+    for (let i = 0; i < 7; i++) {
+      const context = await browser.newContext();
+      await context.addInitScript(() => {
+        new MutationObserver(() => {
+          if (document.body?.dataset.ready === "true" && !window.readyAt) window.readyAt = performance.now();
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-ready"] });
+      });
+      const visit = await context.newPage();
+      const cdp = await context.newCDPSession(visit);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+      log.length = 0;
+      await visit.goto(site.url);
+      first.push(await visit.waitForFunction(() => window.readyAt).then((h) => h.jsonValue()));
+      await visit.waitForFunction(async () => navigator.serviceWorker.controller && (await caches.keys()).length === 1);
+      const pageFiles = log.filter((e) => !e.fresh);
+      const pageBytes = sum(pageFiles);
+      const workerBytes = sum(log) - pageBytes;
+      log.length = 0;
+      await visit.reload();
+      again.push(await visit.waitForFunction(() => window.readyAt).then((h) => h.jsonValue()));
+      const reloadBytes = sum(log);
+      if (!figures) {
+        let gzip = 0;
+        let brotli = 0;
+        for (const { name } of pageFiles) {
+          const body = readFileSync(join(dist, name === "" ? "index.html" : name));
+          gzip += gzipSync(body, { level: 9 }).length;
+          brotli += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+        }
+        figures = `${pageBytes} ${workerBytes} ${reloadBytes} ${gzip} ${brotli}`;
+      }
+      await context.close();
+    }
+    console.log(`visit ${rate} ${median(first).toFixed(1)} ${median(again).toFixed(1)}`);
+  }
+  console.log(`bytes ${figures}`);
+  await site.stop();
 } finally {
   await browser.close();
   server.stop();

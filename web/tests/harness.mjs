@@ -2,6 +2,8 @@
 // playwright-core, the edits made through the page's labelled inputs, and
 // the native core's side (build/native/tools/page_edits/quillfen_page_edits).
 import { chromium } from "playwright-core";
+import { makeEdits } from "./edits.mjs";
+export { CASINO_LABELS } from "./edits.mjs";
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -87,78 +89,27 @@ export async function openFile(page, path, kind) {
 
 export const message = (page) => page.locator("#message").textContent();
 
-const MEMBER_LABELS = {
-  level: "Level", strength: "Strength", agility: "Agility", vitality: "Vitality", intelligence: "Intelligence",
-  luck: "Luck", hp1: "HP 1", hp2: "HP 2", mp1: "MP 1", mp2: "MP 2", experience: "Experience",
-};
-export const CASINO_LABELS = ["Royal Flush", "5 of a Kind", "Straight Flush", "4 of a Kind", "Full House", "Flush",
-  "Straight", "3 of a kind", "2 Pairs", "Top Score of Double Up", "Top Takes of Double Up", "Total Bets", "Total Takes"];
-const STOCK_LABELS = ["Boomerang In Stock", "Chain Sickle In Stock", "Sword of Malice In Stock"];
-const TABS = { member: "Hero Stat and Item edit", act3: "Act 3 Taloon", return: "Return Locations",
-  hero: "Zenithian Hero", spells: "Spells", casino: "Casino Stats" };
-
-const exact = (page, label) => page.getByLabel(label, { exact: true });
-const tab = (page, key) => page.locator("nav").getByRole("button", { name: TABS[key], exact: true }).click();
-
 // Makes the edits of an edit list (tools/page_edits/page_edits.h) through the
-// page's labelled inputs, as a player would.
-export async function editInPage(page, edits) {
-  for (const line of edits.trim().split("\n")) {
-    const [what, ...w] = line.trim().split(/\s+/);
-    switch (what) {
-      case "member":
-        await tab(page, "member");
-        await exact(page, "Hero").selectOption({ value: w[0] });
-        await exact(page, MEMBER_LABELS[w[1]]).fill(w[2]);
-        break;
-      case "item":
-        await tab(page, "member");
-        await exact(page, "Hero").selectOption({ value: w[0] });
-        await exact(page, `Items, slot ${Number(w[1]) + 1}`).selectOption({ value: w[2] });
-        await exact(page, `Equipped ${Number(w[1]) + 1}`).setChecked(w[3] === "1");
-        break;
-      case "gold": case "coins":
-        await tab(page, "member");
-        await exact(page, what === "gold" ? "Gold" : "Coins").fill(w[0]);
-        break;
-      case "spell": {
-        await tab(page, "spells");
-        await exact(page, "Magic").selectOption({ value: w[0] });
-        const n = Number(w[1]);
-        const name = n < 16 ? `battle ${n + 1}` : `command ${n - 15}`;
-        await page.locator("#editor-spells").getByLabel(new RegExp(`\\(${name}\\)$`)).setChecked(w[2] === "1");
-        break;
-      }
-      case "return":
-        await tab(page, "return");
-        await page.locator("#editor-return").getByLabel(new RegExp(`\\(${Number(w[0]) + 1}\\)$`)).setChecked(w[1] === "1");
-        break;
-      case "hero":
-        await tab(page, "hero");
-        await exact(page, "Name").fill(w[0] === "-" ? "" : w[0]);
-        await exact(page, w[1] === "1" ? "Female" : "Male").check();
-        break;
-      case "wages": case "profits":
-        await tab(page, "act3");
-        await exact(page, what === "wages" ? "Wages" : "Profits").fill(w[0]);
-        break;
-      case "stock":
-        await tab(page, "act3");
-        await exact(page, STOCK_LABELS[Number(w[0])]).setChecked(w[1] === "1");
-        break;
-      case "shop":
-        await tab(page, "act3");
-        await exact(page, "Slot").selectOption({ value: w[0] });
-        await exact(page, "Item").selectOption({ value: w[1] });
-        break;
-      case "casino":
-        await tab(page, "casino");
-        await exact(page, CASINO_LABELS[Number(w[0])]).fill(w[1]);
-        break;
-      default:
-        throw new Error(`not an edit: ${line}`);
-    }
-  }
+// page's labelled inputs, as a player would (web/tests/edits.mjs).
+export const editInPage = (page, edits) => makeEdits(playwrightActions(page), edits);
+
+function playwrightActions(page) {
+  const find = (q) => q.nth !== undefined ? page.locator(q.within).locator("input, select").nth(q.nth)
+    : q.endsWith ? page.locator(q.within).getByLabel(new RegExp(`${q.endsWith.replace(/[()]/g, "\\$&")}$`))
+    : page.getByLabel(q.label, { exact: true });
+  return {
+    tab: (name) => page.getByRole("tab", { name, exact: true }).click(),
+    // A number box reads what was typed on Enter; a refusal stops the edits.
+    fill: async (q, text) => {
+      const box = find(q);
+      await box.fill(text);
+      await box.press("Enter");
+      if (await box.getAttribute("aria-invalid"))
+        throw new Error(`the page refused ${text}: ${await box.evaluate((e) => document.getElementById(`${e.id}-note`).textContent)}`);
+    },
+    select: (q, value) => find(q).selectOption({ value }),
+    check: (q, on) => find(q).setChecked(on),
+  };
 }
 
 // Saves by download; resolves to the saved bytes and the name offered.
@@ -192,13 +143,14 @@ export function samples(dir) {
     ["nestopia.ns1", KIND.nestopia], ["fceux.fc1", KIND.newer], ["nestopia-ue.nst", KIND.newer],
     ["mesen.mss", KIND.newer], ["retroarch.state", KIND.newer], ["quicknes.state", KIND.newer],
     ["mednafen.mc0", KIND.newer], ["ares.bs1", KIND.newer], ["punes.p00", KIND.newer],
+    ["bizhawk.QuickNes.QuickSave1.State", KIND.newer], ["bizhawk.NesHawk.QuickSave2.State", KIND.newer],
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 
-// One edit of every editor, with values wider than their fields.
+// One edit of every editor, with the largest values some fields hold.
 export const EVERY_EDITOR = `
-member 0 level 300
-member 2 hp1 70000
+member 0 level 255
+member 2 hp1 65535
 member 1 experience 123456
 member 3 luck 77
 item 0 3 11 1

@@ -2,11 +2,11 @@
 // inputs as a player would use it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync, truncateSync, closeSync, openSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import {
-  KIND, EVERY_EDITOR, privateDir, startServer, launch, openPage, openFile, message, editInPage,
+  KIND, EVERY_EDITOR, dist, privateDir, startServer, launch, openPage, openFile, message, editInPage,
   saveByDownload, nativeSave, checkByModel, samples,
 } from "./harness.mjs";
 
@@ -61,8 +61,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cutGzip = join(dir, "cut.mc0");
   const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
-  const otherGzip = join(dir, "fceux.fc1.gz");
-  writeFileSync(otherGzip, gzipSync(fceux));
+  const otherGzip = join(dir, "other.gz");
+  writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
@@ -74,21 +74,26 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   ares.write("999", 5, "latin1"); // the version string after "BST1" and its flag
   writeFileSync(aresOther, ares);
 
+  // A BizHawk state cut short: its zip's directory is gone.
+  const cutZip = join(dir, "cut.QuickNes.QuickSave1.State");
+  const bizhawk = readFileSync(sample("bizhawk.QuickNes.QuickSave1.State").path);
+  writeFileSync(cutZip, bizhawk.subarray(0, bizhawk.length - 40));
+
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
-    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
+    [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
-    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
-    [sample("nestopia.ns1").path, KIND.newer, /a state of the original Nestopia\. It has one of the older layouts: choose "Nestopia" as the emulator and open it again\. If it is a Nestopia UE state instead, it is damaged\./],
-    [sample("fceultra.fc0").path, KIND.newer, /older layouts: choose "FCEUltra" as the emulator/],
+    [sample("nestopia-ue.nst").path, KIND.nestopia, /a Nestopia UE save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
     [short, KIND.nesticle, /too short to be a save state of the chosen emulator/],
     [huge, KIND.newer, /far too large to be a state/],
     [aresOther, KIND.newer, /looks like an ares save state\. It was written by a version of ares whose states the editor cannot read: it reads those of ares 126/],
-    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "FCEUX, Mesen, Nestopia UE, RetroArch"/],
+    [sample("mednafen.mc0").path, KIND.nestopia, /looks like a compressed Mednafen save state, not a state of Nestopia\. Choose "Any Emulator \(Detect from File\)"/],
   ];
   const page = await openPage(browser, server.url);
   for (const [path, kind, reason] of cases) {
@@ -97,7 +102,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
     assert.match(text, reason, path);
     assert.match(text, /Nothing was loaded\./);
     assert.equal(await page.locator("#message").getAttribute("class"), "error");
-    assert.ok(await page.getByRole("button", { name: "Save", exact: true }).isDisabled(), "nothing to save");
+    assert.ok(await page.locator("#save-bar").isHidden(), "nothing to save");
+    assert.ok(await page.locator("#welcome").isVisible(), "the welcome stays");
   }
   // A refused file after a loaded one leaves the loaded one in the editor.
   await openFile(page, sample("mesen.mss").path, KIND.newer);
@@ -114,35 +120,121 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   await page.context().close();
 });
 
-test("number boxes refuse what is no number and state what a field keeps", async () => {
+test("one Open: older layouts open as through their own choice; a file with no mark is read as Nesticle's only when the player says so", async () => {
   const page = await openPage(browser, server.url);
-  await openFile(page, sample("fceux.fc1").path, KIND.newer);
-  const hp = page.getByLabel("HP 1", { exact: true });
-  const level = page.getByLabel("Level", { exact: true });
-  const before = await hp.inputValue();
-  const noteOf = async (box) => page.locator(`#${await box.getAttribute("id")}-note`).textContent();
-  const cases = [
-    [hp, "70000", /^kept as 4464: HP holds 0–65535$/],
-    [hp, "65535", /^$/],
-    [hp, "12a", new RegExp(`^Not a number: HP 1 still holds 65535$`)],
-    [hp, "", /^Enter a number: HP 1 still holds 65535$/],
-    [hp, "99999999999", /^Too large: HP holds 0–65535; it still holds 65535$/],
-    [level, "300", /^kept as 44: Level holds 0–255$/],
-    [page.getByLabel("Gold", { exact: true }), "16777216", /^kept as 0: Gold holds 0–16777215$/],
-    [page.getByLabel("Luck", { exact: true }), "-3", /^Not a number: Luck still holds/],
-  ];
-  assert.notEqual(before, "65535");
-  for (const [box, text, note] of cases) {
-    await box.fill(text);
-    assert.match(await noteOf(box), note, text);
+  const gold = page.getByLabel("Gold", { exact: true });
+  for (const [name, own, shown] of [["nnnesterj.ss0", KIND.nnnesterj, "NNNesterJ"], ["fceultra.fc0", KIND.fceultra, "FCEUltra"],
+    ["nestopia.ns1", KIND.nestopia, "Nestopia"]]) {
+    await openFile(page, sample(name).path, KIND.newer);
+    assert.equal(await page.locator("#file-name").textContent(), `Editing ${name} (${shown} save state)`);
+    assert.equal(await message(page), "");
+    await gold.fill("4321");
+    await gold.press("Enter");
+    const saved = await saveByDownload(page);
+    assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, own, sample(name).path, "gold 4321")) === 0, name);
   }
-  // Leaving a refused box shows the value kept; the level kept its low byte.
-  await hp.fill("abc");
-  await page.getByLabel("Gold", { exact: true }).focus();
-  assert.equal(await hp.inputValue(), "65535");
-  await page.getByLabel("Hero", { exact: true }).selectOption("1");
-  await page.getByLabel("Hero", { exact: true }).selectOption("0");
-  assert.equal(await level.inputValue(), "44");
+
+  // A file with no mark: the question shows what the bytes read as.
+  const answer = async (path, kind, button, words) => {
+    const opening = openFile(page, path, kind);
+    await page.locator("#ask").waitFor();
+    assert.match(await page.locator("#ask-text").textContent(), words);
+    await page.getByRole("button", { name: button, exact: true }).click();
+    await opening;
+  };
+  const nesticle = sample("nesticle.sta").path;
+  await answer(nesticle, KIND.newer, "Cancel", /carries no emulator's mark/);
+  assert.equal(await message(page), "nesticle.sta\nNothing was loaded.");
+  assert.match(await page.locator("#file-name").textContent(), /nestopia\.ns1/);
+  await answer(nesticle, KIND.newer, "Open",
+    /^nesticle\.sta\nThis file carries no emulator's mark, as only a Nesticle save state has none\. Read as a Nesticle state, it looks like one of this game: the hero's name is "Solo" and the levels are 12, 15, 18, 21, 24, 27, 30 and 33\.\n\nOpen it as a Nesticle state\?$/);
+  assert.equal(await page.locator("#file-name").textContent(), "Editing nesticle.sta (Nesticle save state)");
+  // Back to the file as opened asks nothing more of it.
+  await gold.fill("77");
+  await gold.press("Enter");
+  await page.locator("#revert").click();
+  await page.getByRole("button", { name: "Go back", exact: true }).click();
+  await page.waitForFunction(() => /Back to/.test(document.getElementById("message").textContent));
+  assert.equal(await gold.inputValue(), "12345");
+
+  const random = join(dir, "random.sta");
+  const bytes = Buffer.alloc(22992);
+  for (let i = 0, x = 7; i < bytes.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) bytes[i] = x >>> 16;
+  writeFileSync(random, bytes);
+  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game: read as one, the hero's name is .* and the levels are .*, but .*\n\nOpen it as a Nesticle state anyway\?/);
+  assert.equal(await message(page), "random.sta\nNothing was loaded.");
+
+  // Plainly no state, and a file without the chosen layout's first bytes.
+  const png = join(dir, "picture.state");
+  writeFileSync(png, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), bytes.subarray(8)]));
+  const empty = join(dir, "empty.sta");
+  writeFileSync(empty, Buffer.alloc(0));
+  for (const [path, kind, words] of [
+    [png, KIND.newer, /^picture\.state\nThis is a PNG picture, not a save state\. Nothing was loaded\.$/],
+    [empty, KIND.nesticle, /^empty\.sta\nThe file is empty\. Nothing was loaded\.$/],
+    [nesticle, KIND.fceultra, /^nesticle\.sta\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\. A Nesticle state begins with no mark of its own: if it is one, choose "Nesticle" as the emulator and open it again\. Nothing was loaded\.$/],
+  ]) {
+    await openFile(page, path, kind);
+    assert.match(await message(page), words);
+    assert.equal(await page.locator("#message").getAttribute("class"), "error");
+  }
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
+
+test("number boxes read what was typed on Enter or on leaving, and refuse what the field cannot hold", async () => {
+  const file = sample("fceux.fc1");
+  const page = await openPage(browser, server.url);
+  await openFile(page, file.path, file.kind);
+  const box = (label) => page.getByLabel(label, { exact: true });
+  const noteOf = async (label) => page.locator(`#${await box(label).getAttribute("id")}-note`).textContent();
+  const state = () => page.locator("#file-state").textContent();
+  const level = await box("Level").inputValue();
+
+  // Refused text stores nothing: the page has no edits, and the box shows
+  // what the field holds once it is left.
+  const refused = [
+    ["Level", "1e3", `^Not a number: Level still holds ${level}$`],
+    ["Level", "0x10", `^Not a number: Level still holds ${level}$`],
+    ["Level", "99999999999", "^Too large: Level holds 0–255$"],
+    ["Level", "256", "^Too large: Level holds 0–255$"],
+    ["Current HP", "70000", "^Too large: Current HP holds 0–65535$"],
+    ["Gold", "16777216", "^Too large: Gold holds 0–16777215$"],
+    ["Luck", "-3", "^Not a number: Luck still holds"],
+    ["Luck", "", "^Enter a number: Luck still holds"],
+  ];
+  for (const [label, text, note] of refused) {
+    const held = await box(label).inputValue();
+    await box(label).click();
+    await box(label).selectText();
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(text); // letter by letter, as a player types
+    await page.keyboard.press("Enter");
+    assert.match(await noteOf(label), new RegExp(note), `${label} ${text}`);
+    assert.equal(await box(label).inputValue(), text, "Enter leaves the refused text to be put right");
+    assert.equal(await box(label).getAttribute("aria-invalid"), "true");
+    await box("Experience").focus();
+    assert.equal(await box(label).inputValue(), held, `${label} ${text}: leaving shows what the field holds`);
+    assert.match(await noteOf(label), new RegExp(note), "the note stays");
+  }
+  assert.equal(await state(), "no edits yet");
+
+  // Numbers the fields hold are stored, on Enter or on leaving the box.
+  await box("Current HP").fill("65535");
+  await box("Current HP").press("Enter");
+  await box("Luck").fill(" 42 ");
+  await box("Strength").focus();
+  assert.equal(await box("Luck").inputValue(), "42");
+  await box("Strength").fill("007");
+  assert.equal(await state(), "unsaved edits", "a number being typed already counts as an edit");
+  await box("Party member").selectOption("1"); // a member switch reads the box first
+  await box("Party member").selectOption("0");
+  assert.equal(await box("Strength").inputValue(), "7");
+  assert.equal(await noteOf("Current HP"), "");
+  const saved = await saveByDownload(page);
+  const edits = "member 0 hp1 65535\nmember 0 luck 42\nmember 0 strength 7\n";
+  assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0,
+    "the saved file holds the stored numbers and nothing of the refused ones");
   await page.context().close();
 });
 
@@ -174,7 +266,7 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   const gold = page.getByLabel("Gold", { exact: true });
   const opened = await gold.inputValue();
   await gold.fill("999");
-  await page.getByRole("button", { name: "Back to the file as opened" }).click();
+  await page.locator("#revert").click();
   await page.getByRole("button", { name: "Go back" }).click();
   assert.equal(await gold.inputValue(), opened);
   assert.match(await message(page), /Back to nesticle\.sta as it was opened/);
@@ -184,6 +276,17 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   await page.reload({ timeout: 3000 }).catch(() => {});
   assert.deepEqual(page.alerts, ["beforeunload"]);
   assert.equal(await gold.inputValue(), "998");
+
+  // Back to the file as opened after a save: the file holds the save, the
+  // page no longer does, so the page counts as changed.
+  await saveByDownload(page);
+  assert.equal(await page.locator("#file-state").textContent(), "saved");
+  await page.getByRole("button", { name: "Back to the file as opened" }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("Back to"));
+  assert.equal(await gold.inputValue(), opened);
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  await page.reload({ timeout: 3000 }).catch(() => {});
+  assert.deepEqual(page.alerts, ["beforeunload", "beforeunload"]);
   await page.context().close();
 });
 
@@ -248,26 +351,128 @@ test("written back through the File System Access API: the changed-file question
   await page.context().close();
 });
 
-test("keyboard alone: Tab reaches the editors, Enter and Space work them", async () => {
+test("keyboard alone: the editors are a tab list, Enter and Space work the controls", async () => {
   const page = await openPage(browser, server.url);
   await openFile(page, sample("mesen.mss").path, KIND.newer);
   const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  const selected = () => page.locator("[role=tab][aria-selected=true]").getAttribute("id");
   let found = false;
   for (let i = 0; i < 30 && !found; i++) {
     await page.keyboard.press("Tab");
-    found = (await focused()) === "tab-casino";
+    found = (await focused()) === "tab-member";
   }
-  assert.ok(found, "Tab reaches the Casino Stats tab");
-  await page.keyboard.press("Enter");
-  assert.ok(await page.locator("#editor-casino").isVisible());
+  assert.ok(found, "Tab reaches the open tab");
+  // The arrow keys, Home and End move between tabs and open each; only the
+  // open tab is in the Tab order, and its panel is the one shown.
+  const keys = [["ArrowRight", "tab-act3"], ["ArrowRight", "tab-return"], ["ArrowLeft", "tab-act3"],
+    ["End", "tab-casino"], ["ArrowRight", "tab-member"], ["ArrowLeft", "tab-casino"], ["Home", "tab-member"],
+    ["End", "tab-casino"]];
+  for (const [key, tab] of keys) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(), tab, key);
+    assert.equal(await selected(), tab, key);
+    const tabbable = await page.locator("[role=tab]").evaluateAll((tabs) => tabs.filter((t) => t.tabIndex === 0).map((t) => t.id));
+    assert.deepEqual(tabbable, [tab]);
+    const panel = await page.locator("[role=tabpanel]:not([hidden])").evaluateAll((p) => p.map((e) => e.getAttribute("aria-labelledby")));
+    assert.deepEqual(panel, [tab]);
+  }
+  assert.equal(await page.getByRole("tablist").getByRole("tab").count(), 6);
+  assert.ok(await page.getByRole("tabpanel", { name: "Casino Stats" }).isVisible());
   // The next Tab lands on the first casino box.
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.labels[0].textContent), "Royal Flush");
   await page.keyboard.press("Control+A");
   await page.keyboard.type("12");
-  assert.equal(await page.getByLabel("Royal Flush", { exact: true }).inputValue(), "12");
   await page.keyboard.press("Enter"); // no form is sent and nothing closes
   assert.equal(await page.getByLabel("Royal Flush", { exact: true }).inputValue(), "12");
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  // A tab chosen by a click takes the focus too, so that it is announced.
+  await page.getByRole("tab", { name: "Spells" }).click();
+  assert.equal(await focused(), "tab-spells");
+  await page.context().close();
+});
+
+test("before a file: a welcome and no editor; a file opened: the editors, its name and state in the bar", async () => {
+  const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+  const welcome = await page.locator("#welcome").textContent();
+  for (const words of [/never leaves your device/, /FCEUX/, /Nesticle/, /Open a File/, /drop the file/])
+    assert.match(welcome, words);
+  // Nothing stands for values no file gave: no editor, no tab, no Save.
+  for (const gone of ["[role=tablist]", "[role=tabpanel]", "#save-bar", "#revert"])
+    assert.ok(await page.locator(gone).first().isHidden(), gone);
+  assert.equal(await page.getByRole("combobox", { name: "Items, slot 1" }).count(), 0);
+  await openFile(page, sample("fceux.fc1").path, KIND.newer);
+  assert.ok(await page.locator("#welcome").isHidden());
+  assert.ok(await page.getByRole("tabpanel", { name: "Hero Stat and Item edit" }).isVisible());
+  assert.match(await page.locator("#file-name").textContent(), /^Editing fceux\.fc1 \(/);
+  assert.equal(await page.locator("#file-state").textContent(), "no edits yet");
+  // Labels in a player's words: which is current and which the maximum, the
+  // lists named for what they hold, return locations of one name told apart.
+  for (const label of ["Current HP", "Maximum HP", "Current MP", "Maximum MP", "Party member"])
+    assert.equal(await page.getByLabel(label, { exact: true }).count(), 1, label);
+  await page.getByRole("tab", { name: "Return Locations" }).tap();
+  const names = await page.locator("#editor-return .check-text").evaluateAll((l) => l.map((e) => e.textContent));
+  assert.equal(names.length, 40);
+  assert.equal(new Set(names).size, 40, "every return location reads differently");
+  assert.ok(names.includes("Endor 1 of 2") && names.includes("Endor 2 of 2"));
+  assert.match(await page.locator("#editor-return .about").textContent(), /\(bug\)” marks a flag with no town/);
+  await page.getByRole("tab", { name: "Spells" }).tap();
+  assert.equal(await page.getByLabel("Spell user", { exact: true }).count(), 1);
+  await page.context().close();
+});
+
+test("saving where the page cannot write the file: shared where the browser shares files, downloaded elsewhere", async () => {
+  const file = sample("mesen.mss");
+  const edits = "gold 777\ncasino 4 12\n";
+  const native = nativeSave(dir, file.kind, file.path, edits);
+  // A browser that shares files; the test's share sheet is chosen, or closed.
+  const sharing = async (answer) => {
+    const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+    await page.evaluate((answer) => {
+      window.shared = [];
+      navigator.canShare = (data) => Boolean(data && data.files && data.files.length === 1);
+      navigator.share = async ({ files }) => {
+        window.shared.push({ name: files[0].name, bytes: [...new Uint8Array(await files[0].arrayBuffer())] });
+        if (answer === "closed") throw new DOMException("closed", "AbortError");
+      };
+    }, answer);
+    await openFile(page, file.path, file.kind);
+    await editInPage(page, edits);
+    return page;
+  };
+
+  let page = await sharing("chosen");
+  let downloads = 0;
+  page.on("download", () => downloads++);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("Save Complete"));
+  const [shared] = await page.evaluate(() => window.shared);
+  assert.equal(shared.name, "mesen.mss");
+  assert.ok(Buffer.compare(Buffer.from(shared.bytes), native) === 0, "the shared file is the native core's");
+  assert.match(await message(page), /shared\. Put it in place of the emulator's mesen\.mss, under that name\./);
+  assert.equal(await page.locator("#file-state").textContent(), "saved");
+  assert.equal(downloads, 0);
+  await page.context().close();
+
+  // The share sheet closed without a choice: nothing is saved, and the
+  // download is offered instead.
+  page = await sharing("closed");
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not shared"));
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  const [download] = await Promise.all([page.waitForEvent("download"),
+    page.getByRole("button", { name: "Download it instead" }).click()]);
+  assert.ok(Buffer.compare(readFileSync(await download.path()), native) === 0);
+  assert.equal(download.suggestedFilename(), "mesen.mss");
+  await page.context().close();
+
+  // No sharing: the download, and where to look for it.
+  page = await openPage(browser, server.url);
+  await openFile(page, file.path, file.kind);
+  await editInPage(page, edits);
+  const saved = await saveByDownload(page);
+  assert.ok(Buffer.compare(saved.bytes, native) === 0);
+  assert.match(await message(page), /^Save Complete: the edited mesen\.mss is in your downloads \(as “mesen \(1\)\.mss” or the like if one was there before\)\. Put it in place of the emulator's mesen\.mss, under that name\.$/);
   await page.context().close();
 });
 
@@ -310,7 +515,8 @@ test("the page asks nothing of the network beyond its own files, and once loaded
   await openFile(page, sample("fceux.fc1").path, KIND.newer);
   await editInPage(page, "gold 1\ncasino 0 2\n");
   await saveByDownload(page);
-  const own = new Set(["", "index.html", "page.css", "page.js", "core.js", "core.wasm", "icon.svg"].map((f) => server.url + f));
+  // The page's own files: those of its folder (its service worker among them).
+  const own = new Set(["", ...readdirSync(dist)].map((f) => server.url + f));
   const others = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:"));
   assert.deepEqual(others, []);
   // The policy allows nothing else either.

@@ -1,0 +1,51 @@
+// A saved file handed to the player where the page cannot write it back:
+// shared (so that a phone can put it straight into the Files app or the
+// emulator) where the browser can share files, downloaded elsewhere.
+"use strict";
+
+function download(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  const link = el("a", { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// The name a browser gives a download whose name its folder holds already.
+function numberedName(name) {
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? `${name.slice(0, dot)} (1)${name.slice(dot)}` : `${name} (1)`;
+}
+
+function downloadWithWord(name, bytes) {
+  download(name, bytes);
+  say(`Save Complete: the edited ${name} is in your downloads (as \u201c${numberedName(name)}\u201d or the like ` +
+    `if one was there before). Put it in place of the emulator's ${name}, under that name.`, "ok");
+}
+
+// Resolves to true once the file is handed over; a share the player ends
+// without a choice saves nothing, and offers the download instead.
+async function handOver(name, bytes, byDownload) {
+  const file = new File([bytes], name, { type: "application/octet-stream" });
+  if (byDownload || !(navigator.canShare && navigator.canShare({ files: [file] }))) {
+    downloadWithWord(name, bytes);
+    return true;
+  }
+  try {
+    await navigator.share({ files: [file] });
+  } catch (error) {
+    if (error && error.name === "AbortError") {
+      say(`${name}\nThe file was not shared, so it was not saved. Your edits are still here.`, "", {
+        text: "Download it instead",
+        run: () => save(true),
+      });
+      return false;
+    }
+    // Sharing is there but refused this file: the download still works.
+    downloadWithWord(name, bytes);
+    return true;
+  }
+  say(`Save Complete: the edited ${name} is shared. Put it in place of the emulator's ${name}, under that name.`, "ok");
+  return true;
+}

@@ -1,0 +1,5 @@
+// The cases every engine runs (web/tests/engine-cases.mjs), in webkit.
+import { engineCases } from "./engine-cases.mjs";
+import { layoutCases } from "./layout-cases.mjs";
+
+layoutCases("webkit", engineCases("webkit"));
