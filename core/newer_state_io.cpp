@@ -230,6 +230,12 @@ NewerResult putBackNewerState(const char* path, const FileSnapshot& original, Fi
         result = locateNewerState(spanOf(file), now);
         if (result.step != NewerStep::Ok)
             return result;
+        if (opened && opened->taken && opened->found) {
+            StateFormat writer = writerOf(spanOf(file), now);
+            if (writer != writerOf(spanOf(opened->bytes), *opened->found))
+                return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
+                        FormatError::None};
+        }
         if (opened && opened->taken && ifChanged == IfChanged::Stop)
             return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};
     }

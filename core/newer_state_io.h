@@ -67,7 +67,8 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfC
 // Puts `original`, the file as it was opened (from loadNewerState), back in
 // place of the file through the steps of saveNewerState: the file is read
 // again, a file that changed since `opened` must still be a state its unit
-// reads and is ChangedSinceOpen unless `ifChanged` is Overwrite, and the
+// reads, is OtherEmulator when another emulator wrote it, and is
+// ChangedSinceOpen unless `ifChanged` is Overwrite, and the
 // old file is replaced in one step. On any failure the file is as it was.
 // Only on success: gameState holds the values of `original`, and `opened`
 // is `original`.

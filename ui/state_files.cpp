@@ -587,6 +587,12 @@ void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcom
     case FileStep::Refused:
         buildText(step, sizeof step, {"The file, read again, was refused. ", refusal, " Nothing was written."});
         break;
+    case FileStep::OtherEmulator:
+        buildText(step, sizeof step,
+                  {"This file is now ", stateFormatName(outcome.format),
+                   ": another emulator has saved its own state in its place since the last save, and the editor "
+                   "does not write over another emulator's state. Nothing was written."});
+        break;
     case FileStep::CreateTemp:
         buildText(step, sizeof step,
                   {"The file as opened could not be created beside the present one: ",

@@ -280,6 +280,27 @@ TEST_P(PutBack, ReadOnlyFileIsNotWrittenAndTheCopyStays)
     EXPECT_EQ(readFile(path), opened);
 }
 
+// Another emulator's state in its place since the save (a Mesen state for
+// today's formats, an FCEUX one for a fixed layout) takes no put back, as
+// it takes no save: refused without a question, nothing written.
+TEST_P(PutBack, AnotherEmulatorsStateInItsPlaceIsNotWritten)
+{
+    saveGold("12345");
+    const Bytes other = GetParam().kind == kKindNewer ? makeMesen2State(makeMemory(5), true)
+                                                      : makeFceuxState(makeMemory(5), false);
+    ASSERT_TRUE(writeFile(path, other));
+    std::vector<SeenWindow> shown = putBack({press(IDYES), ok()});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, "Error");
+    const std::string& text = shown[1].text;
+    const std::string start = path + "\n\nThe file was not put back. This file ";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_NE(text.find(GetParam().kind == kKindNewer ? "Mesen 2" : "FCEUX"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - std::string(kStillHeld).size()), kStillHeld);
+    EXPECT_EQ(readFile(path), other);
+    EXPECT_EQ(gameState.gold, 12345u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PutBackCase>& info) { return info.param.name; });
 
