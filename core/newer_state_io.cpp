@@ -74,6 +74,25 @@ NewerStep stepOf(ReplaceResult result)
     return NewerStep::Replace;
 }
 
+// The format of the emulator that wrote a state, in whatever form it came:
+// the core's inside RetroArch's wrappers, Mednafen's compressed or not.
+StateFormat writerOf(ByteSpan file, const Located& found)
+{
+    StateFormat format = detectStateFormat(file);
+    if ((format == StateFormat::RetroArch || format == StateFormat::RetroArchRzip) && found.inner)
+        return found.inner->format;
+    return format == StateFormat::MednafenGzip ? StateFormat::Mednafen : format;
+}
+
+// How a state that another emulator wrote is named: by its own form where
+// that differs from the opened one's, by the core where only that differs
+// (one RetroArch state for another core's).
+StateFormat nameOfOther(ByteSpan was, ByteSpan now, StateFormat writer)
+{
+    StateFormat outer = detectStateFormat(now);
+    return outer == detectStateFormat(was) ? writer : outer;
+}
+
 void keep(FileSnapshot& opened, Bytes& file, Located& found)
 {
     opened.bytes.swap(file);
@@ -162,6 +181,13 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
         if (result.step != NewerStep::Ok)
             return result;
         found = std::move(fresh);
+    }
+    // A state of another emulator in its place takes no save, asked or not.
+    if (opened && opened->taken && !unchanged && opened->found) {
+        StateFormat writer = writerOf(spanOf(file), *found);
+        if (writer != writerOf(spanOf(opened->bytes), *opened->found))
+            return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
+                    FormatError::None};
     }
     // What was read again is what the new file is built from, so the file
     // compared is the file rewritten.

@@ -19,6 +19,7 @@ enum class NewerStep : std::uint8_t {
     CreateTemp,    // the new file could not be created beside the old one
     WriteTemp,     // the new file could not be written or flushed
     Replace,       // the new file could not take the old one's place
+    OtherEmulator, // the file is now a state of another emulator (`format` names it): nothing written
 };
 
 // No state of the console comes near this; anything larger is not one.
@@ -57,7 +58,10 @@ NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 // is left behind. With `opened`, a file that would take the save but whose
 // bytes are no longer those is ChangedSinceOpen and left alone, unless
 // `ifChanged` is Overwrite; a file that still holds them is not located
-// again. After a save that succeeds `opened` holds the new file.
+// again. A file that another emulator has written over since (a Mesen state
+// where an FCEUX one was opened) is OtherEmulator, whatever `ifChanged`
+// says: the edits are not written into another emulator's state. After a
+// save that succeeds `opened` holds the new file.
 NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
 // For the fixed layouts' entries: the format that the file's first bytes

@@ -107,6 +107,7 @@ enum class FileStep : std::uint8_t {
     CreateTemp,
     WriteTemp,
     Replace,
+    OtherEmulator,  // `format` names what the file is now
 };
 
 struct FileOutcome {
@@ -148,6 +149,7 @@ FileOutcome outcomeOf(const NewerResult& result)
     case NewerStep::CreateTemp: outcome.step = FileStep::CreateTemp; break;
     case NewerStep::WriteTemp: outcome.step = FileStep::WriteTemp; break;
     case NewerStep::Replace: outcome.step = FileStep::Replace; break;
+    case NewerStep::OtherEmulator: outcome.step = FileStep::OtherEmulator; break;
     }
     return outcome;
 }
@@ -319,6 +321,13 @@ void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& resu
         break;
     case FileStep::BuildFailed:
         buildText(step, sizeof step, {"The new file could not be built. ", why});
+        break;
+    case FileStep::OtherEmulator:
+        buildText(step, sizeof step,
+                  {"This file is now ", stateFormatName(result.format),
+                   ": another emulator has saved its own state in its place since it was opened, and the "
+                   "editor writes nothing into another emulator's state. To edit the state it holds now, open "
+                   "it again."});
         break;
     case FileStep::CheckFailed:
         buildText(step, sizeof step,

@@ -47,6 +47,7 @@ const std::vector<Form>& forms()
         bizHawkForm("NesHawk with a movie", {BizHawkCore::NesHawk, 2, true, true}),
         bizHawkForm("SubNesHawk", {BizHawkCore::SubNesHawk, 2, false}),
         bizHawkForm("NesHawk text", {BizHawkCore::NesHawkText}),
+        bizHawkForm("QuickNes with data descriptors", {BizHawkCore::QuickNes, 2, true, true, true}),
     };
     return all;
 }

@@ -684,6 +684,24 @@ const SaveFault kSaveFaults[] = {
      "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
     {"MadeReadOnly", [](const std::string& p) { ASSERT_TRUE(SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY)); },
      "The file is read-only. Clear its read-only attribute and save again."},
+    // Another emulator's state in the place of the FCEUX one opened: named,
+    // and no question whether to write over it.
+    {"ReplacedByAMesenState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeMesen2State(makeMemory(5), true))); },
+     "This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place "
+     "since it was opened, and the editor writes nothing into another emulator's state. To edit the state it "
+     "holds now, open it again."},
+    {"ReplacedByAnAresState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeAresState(makeMemory(5)))); },
+     "This file is now an ares save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
+    {"ReplacedByAPunesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makePunesState(makeMemory(5), 29))); },
+     "This file is now a puNES save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
+    {"ReplacedByAQuickNesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeQuickNesState(makeMemory(5)))); },
+     "This file is now a QuickNES save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
 };
 
 void PrintTo(const SaveFault& c, std::ostream* os)

@@ -272,9 +272,11 @@ void put16(Bytes& out, std::uint32_t value)
 }
 
 // A zip as .NET's ZipArchive writes one to a file: local headers with the
-// sizes filled in afterwards (no data descriptors), the central directory,
-// the end record, no comments or extra fields.
-Bytes zipArchive(const std::vector<Entry>& entries)
+// sizes filled in afterwards, the central directory, the end record, no
+// comments or extra fields. To a stream it cannot seek in, it writes each
+// entry's CRC and sizes in a data descriptor after its data instead
+// (`descriptors`: flag bit 3, zeros in the local header).
+Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors)
 {
     Bytes file, directory;
     for (const Entry& entry : entries) {
@@ -287,17 +289,18 @@ Bytes zipArchive(const std::vector<Entry>& entries)
             static_cast<std::uint32_t>(crc32(0, entry.content.data(), static_cast<uInt>(entry.content.size())));
         const std::uint32_t localAt = static_cast<std::uint32_t>(file.size());
         const auto header = [&](Bytes& out, bool record) {
+            const bool sizes = record || !descriptors;
             put32(out, record ? 0x02014B50 : 0x04034B50);
             if (record)
                 put16(out, 0x0014);  // made by
             put16(out, 0x0014);      // needed: 2.0
-            put16(out, 0);           // flags
+            put16(out, descriptors ? 8 : 0);  // flags
             put16(out, entry.deflated ? 8 : 0);
             put16(out, 0x5A21);      // time
             put16(out, 0x5C21);      // date
-            put32(out, crc);
-            put32(out, static_cast<std::uint32_t>(stored.size()));
-            put32(out, static_cast<std::uint32_t>(entry.content.size()));
+            put32(out, sizes ? crc : 0);
+            put32(out, sizes ? static_cast<std::uint32_t>(stored.size()) : 0);
+            put32(out, sizes ? static_cast<std::uint32_t>(entry.content.size()) : 0);
             put16(out, static_cast<std::uint32_t>(entry.name.size()));
             put16(out, 0);  // extra
             if (record) {
@@ -311,6 +314,12 @@ Bytes zipArchive(const std::vector<Entry>& entries)
         };
         header(file, false);
         file.insert(file.end(), stored.begin(), stored.end());
+        if (descriptors) {
+            put32(file, 0x08074B50);
+            put32(file, crc);
+            put32(file, static_cast<std::uint32_t>(stored.size()));
+            put32(file, static_cast<std::uint32_t>(entry.content.size()));
+        }
         header(directory, true);
     }
     const std::uint32_t directoryAt = static_cast<std::uint32_t>(file.size());
@@ -414,7 +423,7 @@ Bytes makeBizHawkStateAround(const Bytes& coreState, const BizHawkForm& form)
         }
         entries.push_back({"LagLog", lagLog, storedAsDeflate, 0});
     }
-    return zipArchive(entries);
+    return zipArchive(entries, form.dataDescriptors);
 }
 
 Bytes makeBizHawkState(const ConsoleMemory& memory, const BizHawkForm& form)

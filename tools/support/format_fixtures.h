@@ -81,6 +81,7 @@ struct BizHawkForm {
     unsigned containerVersion = 2;  // "BizState 1.0"'s number: above 1, Core.bin is a zstd frame
     bool netFramework = true;       // stored entries as deflate of stored blocks (.NET Framework)
     bool movie = false;             // with a movie's input log and lag log
+    bool dataDescriptors = false;   // each entry's CRC and sizes after its data (a stream .NET cannot seek in)
 };
 // The core's state as the core writes it (Core.bin's or CoreText.txt's
 // content, before zstd).

@@ -39,6 +39,7 @@ std::string stepName(NewerStep step)
     case NewerStep::CreateTemp: return "CreateTemp";
     case NewerStep::WriteTemp: return "WriteTemp";
     case NewerStep::Replace: return "Replace";
+    case NewerStep::OtherEmulator: return "OtherEmulator";
     }
     return numbered("NewerStep", static_cast<int>(step));
 }

@@ -21,9 +21,11 @@ import { dist, EVERY_EDITOR, KIND, privateDir, samples, nativeSave, checkByModel
 
 // One sample of each family of formats (its container and layout): the
 // fixed older layouts, zlib (FCEUX), chunked (Nestopia UE, Mesen), rzip
-// (RetroArch), gzip (Mednafen), and those of QuickNES, ares and puNES.
+// (RetroArch), gzip (Mednafen), those of QuickNES, ares and puNES, and
+// BizHawk's zip with each of its two cores.
 export const FAMILIES = ["nesticle.sta", "fceultra.fc0", "fceux.fc1", "nestopia-ue.nst", "mesen.mss", "retroarch.state",
-  "quicknes.state", "mednafen.mc0", "ares.bs1", "punes.p00"];
+  "quicknes.state", "mednafen.mc0", "ares.bs1", "punes.p00", "bizhawk.QuickNes.QuickSave1.State",
+  "bizhawk.NesHawk.QuickSave2.State"];
 
 const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 
@@ -138,6 +140,9 @@ export function engineCases(name) {
     try {
       await tab.goto(pathToFileURL(join(alone, "quillfen.html")).href);
       await tab.ready();
+      // Everything it loads is inside it.
+      assert.deepEqual(await tab.evaluate(() => performance.getEntriesByType("resource")
+        .map((e) => e.name).filter((n) => !/^(data|blob):/.test(n))), []);
       await editAndSave(tab, sample("mednafen.mc0"));
       assert.deepEqual(await tab.errors(), []);
 

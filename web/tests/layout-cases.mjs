@@ -1,4 +1,4 @@
-// The page at a phone's width (360 × 740) in every engine, each engine's file
+// The page at a phone's width (360 × 740), and a desktop's, in every engine, each engine's file
 // calling layoutCases(name, cases) with what engineCases(name) gave: before
 // a file is open and in each editor, in the light and the dark scheme,
 //
@@ -18,6 +18,7 @@ import assert from "node:assert/strict";
 import { engineMissing } from "./engines.mjs";
 
 const PHONE = { width: 360, height: 740 };
+const DESKTOP = { width: 1100, height: 820 };
 const EDITORS = ["member", "act3", "return", "hero", "spells", "casino"];
 
 // What is wrong with the layout as it stands. Runs in the page.
@@ -147,9 +148,9 @@ function focusLast() {
 export function layoutCases(name, cases) {
   const missing = engineMissing(name);
   const skip = missing ? { skip: `${missing} is not installed` } : {};
-  test(`${name}: at 360 px, in both schemes, nothing is cut or off the side, controls are 44 px with room, ` +
+  test(`${name}: at 360 px and at a desktop's width, in both schemes, nothing is cut or off the side, controls are 44 px with room, ` +
     "item names are whole, edges stand at 3:1, and Save stays in view", skip, async () => {
-    const tab = await cases.engine.newTab(PHONE);
+    let tab = await cases.engine.newTab(PHONE);
     try {
       await tab.goto(cases.server.url);
       await tab.ready();
@@ -173,6 +174,22 @@ export function layoutCases(name, cases) {
         else await tab.click("[data-last]");
         assert.deepEqual(await tab.evaluate(barProblems, "[data-last]"), [], `${name}, ${key}: after its last field`);
       }
+      // A desktop's width shows more at once, by the same rules.
+      await tab.close();
+      tab = await cases.engine.newTab(DESKTOP);
+      await tab.goto(cases.server.url);
+      await tab.ready();
+      await check("the welcome, at desktop width");
+      await tab.openFile(file.path, file.kind);
+      for (const key of EDITORS) {
+        await tab.openTab(key);
+        await check(`${key}, at desktop width`);
+      }
+      await tab.close();
+      tab = await cases.engine.newTab(PHONE);
+      await tab.goto(cases.server.url);
+      await tab.ready();
+      await tab.openFile(file.path, file.kind);
       // Gold, at the foot of the party's fields.
       await tab.openTab("member");
       await tab.evaluate(() => window.scrollTo(0, 0));
