@@ -92,7 +92,10 @@ function say(text, kind, action) {
   box.textContent = text;
   box.className = kind || "";
   if (action) box.append(" ", el("button", { type: "button", class: "action", onclick: action.run }, action.text));
-  document.querySelector(".message-row").hidden = !text;
+  const row = document.querySelector(".message-row");
+  row.hidden = !text;
+  row.classList.toggle("error", kind === "error");
+  row.classList.toggle("ok", kind === "ok");
 }
 
 // Why a file could not be opened or saved, in the page's words.
