@@ -201,7 +201,13 @@ StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened
     return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
+namespace {
+
+// The steps of a save in place, whatever the blocks' new bytes are:
+// `blockBytes(block, offset, buffer)` gives them, one block at a time.
+template <typename BlockBytes>
+StateResult writeBlocksInPlace(const char* path, int kind, SaveReport* report, FileSnapshot* opened,
+                               IfChanged ifChanged, BlockBytes blockBytes)
 {
     if (report)
         report->changed = 0;
@@ -248,7 +254,7 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         std::int32_t offset = layout.at(block.id);
         if (offset < 0)
             continue;
-        block.encode(gameState, buffer);
+        blockBytes(block, offset, buffer);
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, before, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
@@ -279,5 +285,33 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         opened->bytes.swap(now);
         opened->found.reset();
     }
+    return result;
+}
+
+}  // namespace
+
+StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
+{
+    return writeBlocksInPlace(path, kind, report, opened, ifChanged,
+                              [](const BlockCodec& block, std::int32_t, std::uint8_t* buffer) {
+                                  block.encode(gameState, buffer);
+                              });
+}
+
+StateResult putBackState(const char* path, int kind, ByteSpan original, SaveReport* report, FileSnapshot* opened,
+                         IfChanged ifChanged)
+{
+    if (report)
+        report->changed = 0;
+    GameState restored = gameState;
+    StateResult result = decodeFixedState(original, kind, restored);
+    if (result != StateResult::Ok)
+        return result;
+    result = writeBlocksInPlace(path, kind, report, opened, ifChanged,
+                                [original](const BlockCodec& block, std::int32_t offset, std::uint8_t* buffer) {
+                                    std::memcpy(buffer, original.data + offset, static_cast<std::size_t>(block.size));
+                                });
+    if (result == StateResult::Ok)
+        gameState = restored;
     return result;
 }

@@ -22,6 +22,10 @@ void storeMember(HWND dialog);
 void openStateFile(HWND dialog, int menuId);
 // Writes the edits into the loaded file; tells what became of it.
 void saveStateFile(HWND dialog);
+// Asks, then writes the loaded file back as it was when it was opened,
+// through the steps of a save, and shows it; tells why when there is
+// nothing to put back.
+void putBackStateFile(HWND dialog);
 
 // Room for a name the open-file dialog returns: the longest path the
 // system has (32,767 UTF-16 characters, each at most 3 bytes of the code

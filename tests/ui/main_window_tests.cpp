@@ -505,6 +505,8 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
         "&File > &Open > &Any Emulator (Detect from File) 40015",
         "&File > &Save 40006",
         "&File > E&xit 40002",
+        "&File > -",
+        "&File > Put Back the File as Opened 40016",
         "&View",
         "&View > Act&3 40007",
         "&View > &Return 40008",

@@ -5,7 +5,8 @@
 // - nothing makes the page scroll sideways or stands cut off at its edge;
 // - every control is 44 px or more each way (a check box with its row, which
 //   is its label), and no two controls touch (4 px of room or more);
-// - a list's longest entry (every item's name) fits its box whole;
+// - a list's longest entry (every item's name) fits its box whole, and so
+//   does the widest number a box may show;
 // - every control's edge (or its fill, for a filled one) stands at 3:1 or
 //   more against what lies behind it;
 // - after editing the last field of an editor, and gold, Save is on screen
@@ -15,7 +16,10 @@
 // that an engine that cannot be told the scheme is checked in both too.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { engineMissing } from "./engines.mjs";
+import { privateDir } from "./harness.mjs";
 
 const PHONE = { width: 360, height: 740 };
 const DESKTOP = { width: 1100, height: 820 };
@@ -46,10 +50,12 @@ function layoutProblems() {
       if (apart < 3.5) out.push(`${nameOf(a.e)} and ${nameOf(b.e)} have ${Math.round(apart)} px between them`);
     }
 
-  // A list's entries, measured in the list's own font, against its room.
-  for (const list of controls.filter((e) => e.matches("select"))) {
+  // A list's entries, and the widest number of a box, measured in the
+  // control's own font against its room.
+  for (const list of controls.filter((e) => e.matches("select, [data-max]"))) {
     const style = getComputedStyle(list);
     const room = list.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const texts = list.matches("select") ? [...list.options].map((o) => o.textContent) : [list.dataset.max];
     const probe = document.createElement("span");
     for (const key of ["fontFamily", "fontSize", "fontWeight", "fontStyle", "letterSpacing"]) probe.style[key] = style[key];
     probe.style.position = "absolute";
@@ -57,14 +63,14 @@ function layoutProblems() {
     probe.style.visibility = "hidden";
     document.body.append(probe);
     let widest = { text: "", width: 0 };
-    for (const option of list.options) {
-      probe.textContent = option.textContent;
+    for (const text of texts) {
+      probe.textContent = text;
       const w = probe.getBoundingClientRect().width;
-      if (w > widest.width) widest = { text: option.textContent, width: w };
+      if (w > widest.width) widest = { text, width: w };
     }
     probe.remove();
     if (widest.width > room + 0.5)
-      out.push(`${nameOf(list)}: "${widest.text}" needs ${Math.ceil(widest.width)} px, the list has ${Math.floor(room)}`);
+      out.push(`${nameOf(list)}: "${widest.text}" needs ${Math.ceil(widest.width)} px, the control has ${Math.floor(room)}`);
   }
 
   // Contrast of a control's edge, or of its fill, with what is behind it.
@@ -162,6 +168,12 @@ export function layoutCases(name, cases) {
         await tab.evaluate(darkValues, false);
       };
       await check("the welcome");
+      // A refusal stands in the bar at the foot, with its close button.
+      const picture = join(privateDir(`layout-${name}`), "picture.png");
+      writeFileSync(picture, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), Buffer.alloc(4000, 7)]));
+      await tab.openFile(picture, cases.KIND.newer);
+      assert.match(await tab.message(), /Nothing was loaded/);
+      await check("a refusal");
       const file = cases.sample("fceux.fc1");
       await tab.openFile(file.path, file.kind);
       for (const key of EDITORS) {
