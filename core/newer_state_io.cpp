@@ -280,8 +280,10 @@ ForeignFormat foreignFormatIn(ByteSpan file, int kind)
 
 ForeignFormat foreignFormatFor(const char* path, int kind)
 {
-    // Enough for every format's mark, and for a puNES header, which has none.
-    std::uint8_t head[128] = {};
+    // Enough for every format's mark, and for a puNES header, which has none
+    // (from 0.111 on, told by RAM's flag and size at 459 or 460 when the
+    // preview lies beyond).
+    std::uint8_t head[512] = {};
     std::size_t got = 0;
     if (!readFileStart(path, head, sizeof head, got) && got == 0)
         return {StateFormat::Unknown, false};

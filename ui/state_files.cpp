@@ -38,7 +38,10 @@ const char kNestopiaFilter[] =
 // out. ares: slots 1 to 9 (not .bs*: other programs' files end so too);
 // puNES: slots 00 to 0B; BizHawk: .State (the dialog matches either case;
 // the name says whose); then Nesticle's and the original Nestopia's
-// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name).
+// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name); then the
+// front ends': Delta's and Provenance's .svs, Lemuroid's .slot1 to .slot4
+// (and .state), and OpenEmu's file State, with no extension, inside a
+// .oesavestate folder.
 const char kNewerFilter[] =
     "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
@@ -47,6 +50,7 @@ const char kNewerFilter[] =
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
     ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
     ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
+    ";*.svs;*.slot1;*.slot2;*.slot3;*.slot4;State"
     "\0"
     "All files\0*.*\0";
 

@@ -64,15 +64,16 @@ function sameEarlierBytes(a, b) {
   return true;
 }
 
-// Keeps `bytes` as a copy of the file `name`, with the handle to write it
-// back through where the browser can keep that; then lets the oldest go
-// beyond the limits. True once the copy is kept.
-async function keepEarlierVersion(name, bytes, handle) {
+// Keeps `bytes` as a copy of the file `name` (the name a download of it
+// takes is `fileName`, where the file was opened from inside a folder),
+// with the handle to write it back through where the browser can keep
+// that; then lets the oldest go beyond the limits. True once it is kept.
+async function keepEarlierVersion(name, bytes, handle, fileName = name) {
   if (bytes.length > EARLIER_MOST_BYTES) return false;
   try {
     const copies = await earlierCopies();
     if (copies.some((c) => c.name === name && sameEarlierBytes(c.bytes, bytes))) return true;
-    const record = { name, time: Date.now(), size: bytes.length, bytes: new Uint8Array(bytes) };
+    const record = { name, fileName, time: Date.now(), size: bytes.length, bytes: new Uint8Array(bytes) };
     await earlierTransaction("readwrite", (store) => {
       try {
         store.add(handle ? { ...record, handle } : record);
@@ -111,7 +112,7 @@ async function trimEarlierVersions() {
 // false when the write is not to go ahead.
 async function beforeWritingFile(file) {
   if (file.copyKept) return true;
-  if (await keepEarlierVersion(file.name, file.opened, file.handle)) {
+  if (await keepEarlierVersion(file.name, file.opened, file.handle, file.fileName || file.name)) {
     file.copyKept = true;
     await showEarlierVersions();
     return true;
@@ -137,7 +138,7 @@ async function putBackEarlierVersion(copy) {
   if (!handle && open && open.name === copy.name) handle = open.handle;
   if (!handle) {
     say(`${copy.name}\nThe page can no longer reach this file. Download the copy and put it in place of the ` +
-      `emulator's ${copy.name}, under that name.`, "error");
+      `emulator's ${copy.fileName || copy.name}, under that name.`, "error");
     return;
   }
   const isOpen = !!open && (open.handle === handle ||
@@ -155,7 +156,7 @@ async function putBackEarlierVersion(copy) {
       "the page to reach it. Nothing was written; the copy is still kept.", "error");
     return;
   }
-  if (!sameEarlierBytes(now, copy.bytes) && !(await keepEarlierVersion(copy.name, now, handle)) &&
+  if (!sameEarlierBytes(now, copy.bytes) && !(await keepEarlierVersion(copy.name, now, handle, copy.fileName)) &&
       !(await ask(`No copy of ${copy.name} as it is now could be kept: the browser's storage is full or refused it. ` +
         "Put back anyway?", "Put back"))) return;
   try {
@@ -166,8 +167,9 @@ async function putBackEarlierVersion(copy) {
     return;
   }
   if (isOpen) {
-    const { name, kind, asNesticle } = open;
-    if (await openBytes(name, copy.bytes, handle, kind, asNesticle)) current.copyKept = true;
+    const { name, kind, asNesticle, folder, fileName } = open;
+    if (await openBytes(name, copy.bytes, handle, kind, asNesticle))
+      Object.assign(current, { folder, fileName, copyKept: true });
   }
   await showEarlierVersions();
   say(`${copy.name} is back as it was when you opened it (${earlierTime(copy.time)}).`, "ok");
@@ -216,7 +218,7 @@ async function showEarlierVersions() {
       el("span", { class: "earlier-name" }, copy.name),
       el("span", { class: "earlier-time" }, earlierTime(copy.time)),
       el("span", { class: "earlier-size" }, earlierSize(copy.size)),
-      el("button", { type: "button", onclick: () => download(copy.name, bytes), "aria-label": `Download ${copy.name} of ${earlierTime(copy.time)}` }, "Download"),
+      el("button", { type: "button", onclick: () => download(copy.fileName || copy.name, bytes), "aria-label": `Download ${copy.name} of ${earlierTime(copy.time)}` }, "Download"),
       el("button", { type: "button", onclick: () => putBackEarlierVersion({ ...copy, bytes }), "aria-label": `Put back ${copy.name} of ${earlierTime(copy.time)}` }, "Put back")));
   }
   box.replaceChildren(title, el("p", {}, note), ...(copies.length ? [list,

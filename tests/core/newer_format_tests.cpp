@@ -581,13 +581,24 @@ TEST(NewerFormats, EveryEntryAgainstEverySample)
          F::BizHawk, FormatError::None},
         {"bizhawk.NesHawk.QuickSave2.State", {F::BizHawk, F::BizHawk, F::BizHawk, F::BizHawk}, false, NewerStep::Ok,
          F::BizHawk, FormatError::None},
+        {"punes-0.112.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES,
+         FormatError::None},
+        {"ares-v154.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
+        // A gzip member is read whole by the fixed entries too.
+        {"lemuroid.slot1", {F::GzipState, F::GzipState, F::GzipState, F::GzipState}, false, NewerStep::Ok,
+         F::GzipState, FormatError::None},
+        {"openemu.oesavestate/State", {F::Nestopia, F::Nestopia, F::Nestopia, F::Nestopia}, true, NewerStep::Ok,
+         F::Nestopia, FormatError::None},
     };
     ASSERT_EQ(sampleFiles().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         const SampleFile& sample = sampleFiles()[i];
         ASSERT_STREQ(sample.name, row.sample);
-        ScratchPath path(row.sample);
+        // OpenEmu's State in its folder: the folder's name joined to the rest.
+        std::string flat = row.sample;
+        std::replace(flat.begin(), flat.end(), '/', '-');
+        ScratchPath path(flat);
         ASSERT_TRUE(writeFile(path.str(), sample.make()));
         for (int kind : kAllKinds) {
             const ForeignFormat foreign = foreignFormatFor(path.str().c_str(), kind);

@@ -375,7 +375,8 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
         ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
         ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
         ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
-        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9",
+        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
+        ";*.svs;*.slot1;*.slot2;*.slot3;*.slot4;State",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
@@ -520,6 +521,20 @@ const RoundTripCase kRoundTrips[] = {
     {"Punes", [](const ConsoleMemory& m) { return makePunesState(m, 29); }, &kPunesUnit, StateFormat::PuNES,
      [](const Bytes& before, const Bytes& after) {
          return after.size() == before.size() && std::equal(before.begin(), before.begin() + 126, after.begin());
+     }},    // puNES 0.112: the version, the ROM's CRC-32, the size field and the
+    // preview stay as they were.
+    {"Punes0112", [](const ConsoleMemory& m) { return makePunesState(m, 102); }, &kPunesUnit, StateFormat::PuNES,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() == before.size() && std::equal(before.begin(), before.begin() + 12, after.begin()) &&
+                std::equal(before.end() - 200, before.end(), after.end() - 200);
+     }},
+    // The newest ares, with the gamepads its desktop connects to both ports.
+    {"AresNewest", [](const ConsoleMemory& m) { return makeAresState(m, "v154", 2); }, &kAresUnit, StateFormat::Ares,
+     [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
+    // Lemuroid: gzip again, with the file's own header.
+    {"Lemuroid", [](const ConsoleMemory& m) { return makeLemuroidState(m); }, &kGzipStateUnit, StateFormat::GzipState,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() > 10 && std::equal(before.begin(), before.begin() + 10, after.begin());
      }},
 };
 
@@ -798,6 +813,27 @@ INSTANTIATE_TEST_SUITE_P(Entries, ChangedSinceOpen, testing::ValuesIn(kChangedCa
 
 // A fixed entry's file that another emulator has written since it was
 // opened no longer takes the blocks: refused, without the question.
+// OpenEmu keeps a state as the file State, with no extension, inside a
+// .oesavestate folder: it opens and saves where it is.
+TEST_F(NewerFormats, OpenEmuStateInsideItsFolderOpensAndSaves)
+{
+    const std::string bundle = tempPath("game") + ".oesavestate";
+    ASSERT_TRUE(CreateDirectoryA(bundle.c_str(), nullptr));
+    const std::string path = bundle + "\\State";
+    const ConsoleMemory original = playableMemory(78);
+    ASSERT_TRUE(writeFile(path, makeNestopiaState(original, false, false)));
+    open(kKindNewer, path);
+    ASSERT_EQ(seen().size(), 1u) << seen().back().text;
+    EXPECT_EQ(editorContext.filePath, path);
+    setItemText(dialog, IDC_GOLD, "654321");
+    EXPECT_EQ(save(), "Save Complete");
+    Located got;
+    ASSERT_EQ(kNestopiaUnit.locate(spanOf(readFile(path)), got), FormatError::None);
+    EXPECT_EQ(model::readMemoryField(got.memory, "gold"), 654321u);
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(bundle.c_str());
+}
+
 TEST_F(NewerFormats, FixedEntryFileReplacedByAnotherEmulatorsIsNotWritten)
 {
     const std::string path = writeState(makeStateBytes(kKindFCEUltra, 3), "fixed");

@@ -525,3 +525,41 @@ test("the page asks nothing of the network beyond its own files, and once loaded
   assert.doesNotMatch(policy, /'unsafe-eval'|'unsafe-inline'|https?:|\*/);
   await page.context().close();
 });
+
+// OpenEmu's .oesavestate is a folder holding the file State: dropped whole,
+// the page opens its State, saves the same bytes as the native core, and
+// where it can only download, says where the file goes back.
+test("an OpenEmu .oesavestate folder dropped on the page: its State is edited and the page says where it goes back", async () => {
+  const path = join(dir, "openemu.oesavestate", "State");
+  const page = await openPage(browser, server.url);
+  await page.getByLabel("Emulator").selectOption({ value: String(KIND.newer) });
+  // A drop as the browser hands over a folder: a directory entry.
+  const drop = (folder, withState) => page.evaluate(([bytes, folder, withState]) => {
+    const state = new File([new Uint8Array(bytes)], "State");
+    const entry = {
+      isDirectory: true,
+      name: folder,
+      getFile: (name, options, found, missing) =>
+        withState && name === "State" ? found({ file: (give) => give(state) }) : missing(new Error("no such file")),
+    };
+    const event = new Event("drop", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "dataTransfer", { value: { items: [{ kind: "file", webkitGetAsEntry: () => entry }], files: [] } });
+    document.dispatchEvent(event);
+  }, [[...readFileSync(path)], folder, withState]);
+
+  await drop("Empty.oesavestate", false);
+  await page.waitForFunction(() => /holds no file named State/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^Empty\.oesavestate\nThis folder holds no file named State/);
+
+  const opens = await page.evaluate(() => document.body.dataset.opens || "0");
+  await drop("Game (1).oesavestate", true);
+  await page.waitForFunction((n) => (document.body.dataset.opens || "0") !== n, opens);
+  assert.match(await page.locator("#file-name").textContent(), /Editing Game \(1\)\.oesavestate\/State \(Nestopia UE save state\)/);
+  await editInPage(page, EVERY_EDITOR);
+  const saved = await saveByDownload(page);
+  assert.equal(saved.name, "State", "downloaded as State, the name OpenEmu reads");
+  assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, KIND.newer, path, EVERY_EDITOR)) === 0, "the native core's file");
+  assert.match(await message(page), /Put it back as the file State inside Game \(1\)\.oesavestate, in place of the old one \(in the Finder: right-click the \.oesavestate, Show Package Contents\)/);
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
