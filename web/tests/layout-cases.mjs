@@ -186,6 +186,15 @@ export function layoutCases(name, cases) {
         else await tab.click("[data-last]");
         assert.deepEqual(await tab.evaluate(barProblems, "[data-last]"), [], `${name}, ${key}: after its last field`);
       }
+      // Gold, at the foot of the party's fields.
+      await tab.openTab("member");
+      await tab.evaluate(() => window.scrollTo(0, 0));
+      const gold = await tab.find({ label: "Gold" });
+      await tab.evaluate((s) => document.querySelector(s).focus(), gold);
+      await tab.fill(gold, "4321");
+      assert.deepEqual(await tab.evaluate(barProblems, gold), [], `${name}: after gold`);
+      assert.equal(await tab.evaluate(() => document.querySelector("#file-state").textContent), "unsaved edits");
+      assert.deepEqual(await tab.errors(), []);
       // A desktop's width shows more at once, by the same rules.
       await tab.close();
       tab = await cases.engine.newTab(DESKTOP);
@@ -197,20 +206,6 @@ export function layoutCases(name, cases) {
         await tab.openTab(key);
         await check(`${key}, at desktop width`);
       }
-      await tab.close();
-      tab = await cases.engine.newTab(PHONE);
-      await tab.goto(cases.server.url);
-      await tab.ready();
-      await tab.openFile(file.path, file.kind);
-      // Gold, at the foot of the party's fields.
-      await tab.openTab("member");
-      await tab.evaluate(() => window.scrollTo(0, 0));
-      const gold = await tab.find({ label: "Gold" });
-      await tab.evaluate((s) => document.querySelector(s).focus(), gold);
-      await tab.fill(gold, "4321");
-      assert.deepEqual(await tab.evaluate(barProblems, gold), [], `${name}: after gold`);
-      assert.equal(await tab.evaluate(() => document.querySelector("#file-state").textContent), "unsaved edits");
-      assert.deepEqual(await tab.errors(), []);
     } finally {
       await tab.close();
     }
