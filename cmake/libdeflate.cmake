@@ -4,7 +4,7 @@
 # Natively on Linux: Debian's libdeflate-dev. For Windows (cross-built with
 # mingw-w64, or on Windows itself) and under emscripten (`emcmake cmake
 # ...`): the same version compiled here from its source, linked statically.
-# On Linux tools/libdeflate.sh fetches Debian's source package into
+# On Linux tools/debian-source.sh fetches Debian's source package into
 # build/libdeflate when it is not there yet; elsewhere pass the unpacked
 # source of libdeflate 1.14 as QUILLFEN_LIBDEFLATE_SOURCE.
 #
@@ -29,24 +29,9 @@ if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-set(QUILLFEN_LIBDEFLATE_SOURCE
-    "${CMAKE_CURRENT_LIST_DIR}/../build/libdeflate/libdeflate-${QUILLFEN_LIBDEFLATE_VERSION}"
-    CACHE PATH "Debian's libdeflate source, unpacked (tools/libdeflate.sh)")
-if(NOT EXISTS "${QUILLFEN_LIBDEFLATE_SOURCE}/libdeflate.h")
-  if(CMAKE_HOST_WIN32)
-    message(FATAL_ERROR "libdeflate's source not found at ${QUILLFEN_LIBDEFLATE_SOURCE}: unpack "
-                        "libdeflate 1.14 and pass its folder as -DQUILLFEN_LIBDEFLATE_SOURCE=...")
-  endif()
-  execute_process(
-    COMMAND "${CMAKE_CURRENT_LIST_DIR}/../tools/libdeflate.sh"
-    OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE status
-    TIMEOUT 900)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tools/libdeflate.sh could not fetch Debian's libdeflate source (${status})")
-  endif()
-  set(QUILLFEN_LIBDEFLATE_SOURCE "${fetched}" CACHE PATH "Debian's libdeflate source, unpacked" FORCE)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
+quillfen_debian_source(QUILLFEN_LIBDEFLATE_SOURCE libdeflate ${QUILLFEN_LIBDEFLATE_VERSION} libdeflate.h
+  "unpack libdeflate 1.14 and pass its folder as -DQUILLFEN_LIBDEFLATE_SOURCE=...")
 
 file(GLOB quillfen_libdeflate_sources "${QUILLFEN_LIBDEFLATE_SOURCE}/lib/*.c")
 # Emscripten calls its processor x86; WebAssembly has none of x86's routines.

@@ -155,7 +155,7 @@ std::int64_t layoutEnd(const StateLayout& layout);
 
 enum class StateResult {
     Ok,
-    CannotOpen,     // missing, a directory, locked or read-only
+    CannotOpen,     // missing, a directory or locked
     TooShort,       // ends before the layout's furthest block
     ReadFailed,     // the file could not be read to its end; nothing written
     WriteFailed,    // a write failed; what had been written was put back
@@ -165,6 +165,8 @@ enum class StateResult {
                     // be partly changed (SaveReport says where)
     ChangedSinceOpen,  // the file no longer holds what it held when it was
                        // opened or last saved; nothing written
+    ReadOnly,          // marked read-only (isReadOnlyFile); nothing read or
+                       // written
 };
 
 struct SaveReport {
@@ -188,6 +190,11 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
 // whole file as it was read (only on success).
 StateResult loadState(const char* path, int kind, FileSnapshot* opened = nullptr);
 
+// Fills gameState from the file as loadState does, but only reads it: a
+// file marked read-only is read too. For a file opened to be looked at,
+// never saved.
+StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened = nullptr);
+
 // Writes gameState into the existing file in place. Never creates or
 // lengthens a file; gameState is not changed. Before the first write the
 // file's bytes of the blocks are read; when a write fails, every block
@@ -200,6 +207,15 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened = nullptr
 // Overwrite; after a save that succeeds `opened` holds the file as written.
 StateResult saveState(const char* path, int kind, SaveReport* report = nullptr, FileSnapshot* opened = nullptr,
                       IfChanged ifChanged = IfChanged::Stop);
+
+// Puts the nine blocks of `original`, the file's bytes as they were opened,
+// back into the file in place, with every step, check and putting back of
+// saveState; a file that holds what the last save wrote then holds
+// `original` again, byte for byte (a save changes nothing but the blocks).
+// Only on success: gameState holds the blocks' values, and `opened` the
+// file as written.
+StateResult putBackState(const char* path, int kind, ByteSpan original, SaveReport* report = nullptr,
+                         FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
 // ---- hero name codes ----------------------------------------------------
 

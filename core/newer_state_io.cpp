@@ -39,6 +39,7 @@ FormatError reasonWithoutUnit(StateFormat format, ByteSpan file)
 {
     switch (format) {
     case StateFormat::Gzip: return gzipFault(file);
+    case StateFormat::Zip: return zipFault(file);
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: return FormatError::FixedLayout;
     case StateFormat::Unknown: return FormatError::NotRecognised;
@@ -71,6 +72,25 @@ NewerStep stepOf(ReplaceResult result)
     case ReplaceResult::ReplaceFailed: return NewerStep::Replace;
     }
     return NewerStep::Replace;
+}
+
+// The format of the emulator that wrote a state, in whatever form it came:
+// the core's inside RetroArch's wrappers, Mednafen's compressed or not.
+StateFormat writerOf(ByteSpan file, const Located& found)
+{
+    StateFormat format = detectStateFormat(file);
+    if ((format == StateFormat::RetroArch || format == StateFormat::RetroArchRzip) && found.inner)
+        return found.inner->format;
+    return format == StateFormat::MednafenGzip ? StateFormat::Mednafen : format;
+}
+
+// How a state that another emulator wrote is named: by its own form where
+// that differs from the opened one's, by the core where only that differs
+// (one RetroArch state for another core's).
+StateFormat nameOfOther(ByteSpan was, ByteSpan now, StateFormat writer)
+{
+    StateFormat outer = detectStateFormat(now);
+    return outer == detectStateFormat(was) ? writer : outer;
 }
 
 void keep(FileSnapshot& opened, Bytes& file, Located& found)
@@ -162,6 +182,13 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
             return result;
         found = std::move(fresh);
     }
+    // A state of another emulator in its place takes no save, asked or not.
+    if (opened && opened->taken && !unchanged && opened->found) {
+        StateFormat writer = writerOf(spanOf(file), *found);
+        if (writer != writerOf(spanOf(opened->bytes), *opened->found))
+            return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
+                    FormatError::None};
+    }
     // What was read again is what the new file is built from, so the file
     // compared is the file rewritten.
     if (opened && opened->taken && !unchanged && ifChanged == IfChanged::Stop)
@@ -175,6 +202,55 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
     result.step = stepOf(replaceFileContents(path, built.data(), built.size(), &result.cause));
     if (result.step == NewerStep::Ok && opened)
         keep(*opened, built, check);
+    return result;
+}
+
+NewerResult putBackNewerState(const char* path, const FileSnapshot& original, FileSnapshot* opened,
+                              IfChanged ifChanged)
+{
+    // What was found in the file at its open; found again only where it is
+    // missing.
+    std::shared_ptr<const Located> originalFound = original.found;
+    if (!originalFound) {
+        auto fresh = std::make_shared<Located>();
+        NewerResult found = locateNewerState(spanOf(original.bytes), *fresh);
+        if (found.step != NewerStep::Ok)
+            return {NewerStep::CheckFailed, found.format, FormatError::None};
+        originalFound = std::move(fresh);
+    }
+    Bytes file;
+    NewerResult result = readWhole(path, file);
+    if (result.step != NewerStep::Ok)
+        return result;
+    // As for a save: a file that changed since must still be a state of
+    // its own, and it is written over only when the caller says so.
+    const bool unchanged = opened && opened->taken && file == opened->bytes;
+    if (!unchanged) {
+        Located now;
+        result = locateNewerState(spanOf(file), now);
+        if (result.step != NewerStep::Ok)
+            return result;
+        if (opened && opened->taken && opened->found) {
+            StateFormat writer = writerOf(spanOf(file), now);
+            if (writer != writerOf(spanOf(opened->bytes), *opened->found))
+                return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
+                        FormatError::None};
+        }
+        if (opened && opened->taken && ifChanged == IfChanged::Stop)
+            return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};
+    }
+    result = {NewerStep::Ok, detectStateFormat(spanOf(original.bytes)), FormatError::None};
+    result.step = stepOf(replaceFileContents(path, original.bytes.data(), original.bytes.size(), &result.cause));
+    if (result.step != NewerStep::Ok)
+        return result;
+    GameState restored = gameState;
+    decodeGameMemory(originalFound->memory, restored);
+    gameState = restored;
+    if (opened) {
+        opened->bytes = original.bytes;
+        opened->found = originalFound;
+        opened->taken = true;
+    }
     return result;
 }
 
@@ -197,24 +273,28 @@ ForeignFormat foreignFormatIn(ByteSpan file, int kind)
     // A gzip member that is no Mednafen state names no format another entry
     // reads, and a Nesticle state begins with the cartridge's battery RAM,
     // which may hold any bytes: it goes as a file of no known bytes does.
-    if (format == own || format == StateFormat::Gzip)
+    if (format == own || format == StateFormat::Gzip || format == StateFormat::Zip)
         return {StateFormat::Unknown, false};
     return {format, nestopiaUe};
 }
 
 ForeignFormat foreignFormatFor(const char* path, int kind)
 {
-    // Enough for every format's mark, and for a puNES header, which has none.
-    std::uint8_t head[128] = {};
+    // Enough for every format's mark, and for a puNES header, which has none
+    // (from 0.111 on, told by RAM's flag and size at 459 or 460 when the
+    // preview lies beyond).
+    std::uint8_t head[512] = {};
     std::size_t got = 0;
     if (!readFileStart(path, head, sizeof head, got) && got == 0)
         return {StateFormat::Unknown, false};
     // A file that begins as a Nestopia tree is told by its tree, a gzip member
-    // by what it inflates to: both are read whole.
+    // by what it inflates to, a zip by its directory at its end: all are read
+    // whole.
     bool nestopia = detectStateFormat({head, got}) == StateFormat::Nestopia;
     bool gzip = got >= 2 && head[0] == 0x1F && head[1] == 0x8B;
+    bool zip = got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
     Bytes whole;
-    if ((nestopia || gzip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
+    if ((nestopia || gzip || zip) && readWholeFile(path, kMaxStateBytes, whole) == WholeRead::Ok)
         return foreignFormatIn(spanOf(whole), kind);
     return foreignFormatIn({head, got}, kind);
 }
@@ -253,7 +333,8 @@ EmulatorKind kindReading(StateFormat format)
     case StateFormat::SNSS: return kKindNNNesterJ;
     case StateFormat::Nestopia: return kKindNestopia;
     case StateFormat::Unknown:
-    case StateFormat::Gzip: return kKindNone;
+    case StateFormat::Gzip:
+    case StateFormat::Zip: return kKindNone;
     default: return kKindNewer;
     }
 }

@@ -19,6 +19,7 @@ enum class NewerStep : std::uint8_t {
     CreateTemp,    // the new file could not be created beside the old one
     WriteTemp,     // the new file could not be written or flushed
     Replace,       // the new file could not take the old one's place
+    OtherEmulator, // the file is now a state of another emulator (`format` names it): nothing written
 };
 
 // No state of the console comes near this; anything larger is not one.
@@ -57,8 +58,22 @@ NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 // is left behind. With `opened`, a file that would take the save but whose
 // bytes are no longer those is ChangedSinceOpen and left alone, unless
 // `ifChanged` is Overwrite; a file that still holds them is not located
-// again. After a save that succeeds `opened` holds the new file.
+// again. A file that another emulator has written over since (a Mesen state
+// where an FCEUX one was opened) is OtherEmulator, whatever `ifChanged`
+// says: the edits are not written into another emulator's state. After a
+// save that succeeds `opened` holds the new file.
 NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
+
+// Puts `original`, the file as it was opened (from loadNewerState), back in
+// place of the file through the steps of saveNewerState: the file is read
+// again, a file that changed since `opened` must still be a state its unit
+// reads, is OtherEmulator when another emulator wrote it, and is
+// ChangedSinceOpen unless `ifChanged` is Overwrite, and the
+// old file is replaced in one step. On any failure the file is as it was.
+// Only on success: gameState holds the values of `original`, and `opened`
+// is `original`.
+NewerResult putBackNewerState(const char* path, const FileSnapshot& original, FileSnapshot* opened = nullptr,
+                              IfChanged ifChanged = IfChanged::Stop);
 
 // For the fixed layouts' entries: the format that the file's first bytes
 // name when it is one no fixed entry of `kind` reads (a newer format, or

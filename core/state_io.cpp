@@ -3,6 +3,7 @@
 #include "game_state.h"
 #include "block_codecs.h"
 #include "file_in_place.h"
+#include "file_whole.h"
 #include "state_io_seam.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
 StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
+    if (isReadOnlyFile(path))
+        return StateResult::ReadOnly;
     InPlaceFile file;
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
@@ -176,11 +179,41 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     return StateResult::Ok;
 }
 
-StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
+StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened)
+{
+    static FileSnapshot whole;
+    switch (readWholeFile(path, kSnapshotLimit, whole.bytes)) {
+    case WholeRead::Ok: break;
+    case WholeRead::TooLarge: return StateResult::ReadFailed;
+    case WholeRead::CannotRead:
+    case WholeRead::Missing: return StateResult::CannotOpen;
+    }
+    GameState loaded = gameState;
+    StateResult result = decodeFixedState(spanOf(whole.bytes), kind, loaded);
+    if (result != StateResult::Ok)
+        return result;
+    gameState = loaded;
+    if (opened) {
+        whole.taken = true;
+        whole.found.reset();
+        std::swap(*opened, whole);
+    }
+    return StateResult::Ok;
+}
+
+namespace {
+
+// The steps of a save in place, whatever the blocks' new bytes are:
+// `blockBytes(block, offset, buffer)` gives them, one block at a time.
+template <typename BlockBytes>
+StateResult writeBlocksInPlace(const char* path, int kind, SaveReport* report, FileSnapshot* opened,
+                               IfChanged ifChanged, BlockBytes blockBytes)
 {
     if (report)
         report->changed = 0;
     StateLayout layout = layoutFor(kind);
+    if (isReadOnlyFile(path))
+        return StateResult::ReadOnly;
     InPlaceFile file;
     if (!openInPlace(path, file))
         return StateResult::CannotOpen;
@@ -221,7 +254,7 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         std::int32_t offset = layout.at(block.id);
         if (offset < 0)
             continue;
-        block.encode(gameState, buffer);
+        blockBytes(block, offset, buffer);
         if (!writeBlock(file, block, offset, buffer)) {
             changed = putBack(file, layout, before, i);
             result = changed ? StateResult::PartlyWritten : StateResult::WriteFailed;
@@ -252,5 +285,33 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
         opened->bytes.swap(now);
         opened->found.reset();
     }
+    return result;
+}
+
+}  // namespace
+
+StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapshot* opened, IfChanged ifChanged)
+{
+    return writeBlocksInPlace(path, kind, report, opened, ifChanged,
+                              [](const BlockCodec& block, std::int32_t, std::uint8_t* buffer) {
+                                  block.encode(gameState, buffer);
+                              });
+}
+
+StateResult putBackState(const char* path, int kind, ByteSpan original, SaveReport* report, FileSnapshot* opened,
+                         IfChanged ifChanged)
+{
+    if (report)
+        report->changed = 0;
+    GameState restored = gameState;
+    StateResult result = decodeFixedState(original, kind, restored);
+    if (result != StateResult::Ok)
+        return result;
+    result = writeBlocksInPlace(path, kind, report, opened, ifChanged,
+                                [original](const BlockCodec& block, std::int32_t offset, std::uint8_t* buffer) {
+                                    std::memcpy(buffer, original.data + offset, static_cast<std::size_t>(block.size));
+                                });
+    if (result == StateResult::Ok)
+        gameState = restored;
     return result;
 }

@@ -29,6 +29,9 @@ const FormatWords kFormatWords[] = {
     {StateFormat::Ares, "an ares save state"},
     {StateFormat::PuNES, "a puNES save state"},
     {StateFormat::Gzip, "a gzip-compressed file"},
+    {StateFormat::BizHawk, "a BizHawk save state"},
+    {StateFormat::Zip, "a zip archive"},
+    {StateFormat::GzipState, "a gzip-compressed save state, as Lemuroid keeps them"},
 };
 
 struct EntryWords {
@@ -65,7 +68,10 @@ struct ReasonWords {
 
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
-     "It inflates to something that is not a Mednafen save state: it holds another kind of file.", kNoEntry},
+     "It inflates to something that is not a save state the editor reads: it holds another kind of file.", kNoEntry},
+    {FormatError::NotRecognised, StateFormat::Zip, nullptr,
+     "It holds no \"BizState 1.0\" entry, which every BizHawk save state has: it is another kind of zip.",
+     kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
@@ -97,17 +103,29 @@ const ReasonWords kReasonWords[] = {
     {FormatError::BadKey, kAnyFormat, nullptr, "One of its record names holds characters no name has.", kNoEntry},
     {FormatError::ChunkTooLarge, kAnyFormat, nullptr,
      "One of its compressed chunks is larger than the chunk size the file gives.", kNoEntry},
+    {FormatError::MissingCoreState, StateFormat::BizHawk, nullptr,
+     "It holds neither \"Core.bin\" nor \"CoreText.txt\": there is no state of the emulator's core in it.",
+     kNoEntry},
     {FormatError::MissingCoreState, kAnyFormat, nullptr, "It holds no state of the emulator's core.", kNoEntry},
+    {FormatError::UnknownCoreState, StateFormat::BizHawk, nullptr,
+     "The core state inside it is of no core the editor reads: it reads those of QuickNes, NesHawk and "
+     "SubNesHawk.",
+     kNoEntry},
     {FormatError::UnknownCoreState, kAnyFormat, nullptr,
      "The core state inside it is of no emulator core the editor reads.", kNoEntry},
     {FormatError::TooLarge, kAnyFormat, "",
      "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
      "It was written by a version of ares whose states the editor cannot read: it reads those of "
-     "ares 126 (state version 125).",
+     "ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, v146, v148, v151, "
+     "v153 and v154).",
      kNoEntry},
     {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29.", kNoEntry},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112).",
+     kNoEntry},
+    {FormatError::UnknownVersion, StateFormat::BizHawk, nullptr,
+     "Its NesHawk state is of a version the editor cannot read: it reads NesHawk's state version 4.", kNoEntry},
     {FormatError::UnknownVersion, kAnyFormat, nullptr,
      "It is of a version of its format that the editor cannot read.", kNoEntry},
     {FormatError::Empty, kAnyFormat, "", "The file is empty.", kNoEntry},
@@ -119,6 +137,14 @@ const ReasonWords kReasonWords[] = {
      "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
      "state of another console.",
      kNoEntry},
+    {FormatError::BadArchive, kAnyFormat, nullptr,
+     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short.", kNoEntry},
+    {FormatError::UnreadableArchive, kAnyFormat, nullptr,
+     "It is a kind of zip the editor does not read: zip64, split over several files, encrypted, or packed "
+     "with a method other than deflate.",
+     kNoEntry},
+    {FormatError::BadChecksum, kAnyFormat, nullptr,
+     "Its data does not match the CRC-32 checksum the file gives: the file is damaged.", kNoEntry},
 };
 
 const ReasonWords* reasonWords(FormatError reason, StateFormat format)

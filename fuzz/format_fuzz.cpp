@@ -2,6 +2,7 @@
 // reached through detectStateFormat and unitFor (see format_fuzz_case.h).
 //
 //   format_fuzz --write-seeds DIR   writes the seed inputs into DIR and ends.
+//   format_fuzz --max-len           prints the longest input to give it.
 #include "format_fuzz_case.h"
 #include "seed_files.h"
 
@@ -12,6 +13,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    if (*argc == 2 && std::strcmp((*argv)[1], "--max-len") == 0) {
+        std::printf("%zu\n", kFormatFuzzMaxLen);
+        std::exit(0);
+    }
     for (int i = 1; i + 1 < *argc; ++i)
         if (std::strcmp((*argv)[i], "--write-seeds") == 0)
             std::exit(writeSeedFiles((*argv)[i + 1], formatSeedInputs()));

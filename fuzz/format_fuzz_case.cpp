@@ -3,7 +3,9 @@
 #include "fixture_bytes.h"
 #include "format_fixtures.h"
 #include "formats/format.h"
+#include "formats/zip_archive.h"
 #include "formats/zlib_stream.h"
+#include "formats/zstd_frame.h"
 #include "result_names.h"
 
 #include <algorithm>
@@ -62,6 +64,66 @@ std::string checkGzip(const Bytes& file, int level)
     return "";
 }
 
+// A zstd frame (BizHawk's Core.bin): one that decodes is written again as
+// the editor writes frames, and that frame decodes to the same bytes.
+std::string checkZstd(const Bytes& file)
+{
+    Bytes content;
+    if (unzstdFrame(spanOf(file), kMaxGzipBytes, content) != FormatError::None)
+        return "";
+    Bytes frame, back;
+    zstdFrame(spanOf(content), frame);
+    const Bytes exact(frame);
+    FormatError e = unzstdFrame(spanOf(exact), content.size(), back);
+    if (e != FormatError::None)
+        return std::string("the editor's zstd frame does not decode: ") + formatErrorName(e);
+    if (back != content)
+        return "the editor's zstd frame decodes to other bytes";
+    return "";
+}
+
+// A zip: every entry of an archive that reads is unpacked (or refused with
+// a reason); each entry put back with its own data, stored as it was, gives
+// an archive that reads to the same entries and the same data.
+std::string checkZip(const Bytes& file)
+{
+    ZipArchive zip;
+    if (readZip(spanOf(file), zip) != FormatError::None)
+        return "";
+    for (const ZipEntry& entry : zip.entries) {
+        Bytes content;
+        if (zipEntryData(spanOf(file), entry, kMaxGzipBytes, content) != FormatError::None)
+            continue;
+        const ByteSpan stored = {file.data() + entry.dataAt, entry.dataSize};
+        Bytes out;
+        FormatError e = replaceZipEntry(spanOf(file), zip, entry, stored, entry.size, entry.crc, out);
+        if (e != FormatError::None)
+            return std::string("an entry put back as it was is refused: ") + formatErrorName(e);
+        if (out != file)
+            return "an entry put back as it was changes the archive";
+        // The same content stored anew, in the other size: the archive reads.
+        Bytes longer = content;
+        longer.push_back(0x5A);
+        const Bytes exactLonger = longer;
+        e = replaceZipEntry(spanOf(file), zip, entry, spanOf(exactLonger), exactLonger.size(),
+                            crc32Of(spanOf(exactLonger)), out);
+        if (e != FormatError::None || entry.method != kZipStored)
+            continue;
+        const Bytes exact(out);
+        ZipArchive again;
+        e = readZip(spanOf(exact), again);
+        if (e != FormatError::None)
+            return std::string("an archive with a longer entry does not read: ") + formatErrorName(e);
+        if (again.entries.size() != zip.entries.size())
+            return "an archive with a longer entry has other entries";
+        const ZipEntry& changed = again.entries[static_cast<std::size_t>(&entry - zip.entries.data())];
+        Bytes back;
+        if (zipEntryData(spanOf(exact), changed, kMaxGzipBytes, back) != FormatError::None || back != longer)
+            return "the longer entry does not read back";
+    }
+    return "";
+}
+
 Bytes withSeed(std::uint8_t seed, const Bytes& file)
 {
     Bytes input(1, seed);
@@ -78,6 +140,16 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
     const Bytes file(data + 1, data + size);
     if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B) {
         std::string fault = checkGzip(file, data[0] % 10);
+        if (!fault.empty())
+            return fault;
+    }
+    if (isZstdFrame(spanOf(file))) {
+        std::string fault = checkZstd(file);
+        if (!fault.empty())
+            return fault;
+    }
+    if (file.size() >= 4 && std::memcmp(file.data(), "PK\x03\x04", 4) == 0) {
+        std::string fault = checkZip(file);
         if (!fault.empty())
             return fault;
     }
@@ -158,6 +230,17 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeAresState(memory),
         makePunesState(memory, 29),
         makePunesState(memory, 23),
+        makePunesState(memory, 102),
+        makePunesState(memory, 100),
+        makeAresState(memory, "v154", 2),
+        makeAresState(memory, "v132"),
+        makeLemuroidState(memory),
+        makeBizHawkState(memory, {BizHawkCore::QuickNes}),
+        makeBizHawkState(memory, {BizHawkCore::QuickNes, 1, false}),
+        makeBizHawkState(memory, {BizHawkCore::QuickNesNess, 2, false}),
+        makeBizHawkState(memory, {BizHawkCore::NesHawk, 2, true, true}),
+        makeBizHawkState(memory, {BizHawkCore::SubNesHawk, 0, false}),
+        makeBizHawkState(memory, {BizHawkCore::NesHawkText}),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;
@@ -166,6 +249,13 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         seeds.push_back(withSeed(seed++, Bytes(file.begin(), file.begin() + file.size() / 2)));
         seeds.push_back(withSeed(seed++, Bytes(file.begin(), file.begin() + 20)));
     }
+    // The zstd frame of a BizHawk state on its own, as BizHawk writes it.
+    const Bytes bizhawk = makeBizHawkState(memory, {BizHawkCore::QuickNes, 2, false});
+    ZipArchive zip;
+    if (readZip(spanOf(bizhawk), zip) == FormatError::None)
+        if (const ZipEntry* core = findZipEntry(zip, "Core"))
+            seeds.push_back(withSeed(seed++, Bytes(bizhawk.begin() + static_cast<long>(core->dataAt),
+                                                   bizhawk.begin() + static_cast<long>(core->dataAt + core->dataSize))));
     seeds.push_back({});
     seeds.push_back({0});
     return seeds;

@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+// The longest input the fuzz target is given: every seed whole (the
+// largest, a puNES slot file, is some 151 KiB; a raw FCEUX state some
+// 100 KiB), with room for mutations that lengthen one.
+constexpr std::size_t kFormatFuzzMaxLen = 192 * 1024;
+
 // Returns "" when everything held, else what went wrong.
 std::string checkFormatInput(const std::uint8_t* data, std::size_t size);
 

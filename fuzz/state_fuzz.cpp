@@ -2,6 +2,7 @@
 // length and content (see state_fuzz_case.h for the input's form).
 //
 //   state_fuzz --write-seeds DIR   writes the seed inputs into DIR and ends.
+//   state_fuzz --max-len           prints the longest input to give it.
 #include "seed_files.h"
 #include "state_fuzz_case.h"
 
@@ -20,6 +21,10 @@ std::string scratchPath;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    if (*argc == 2 && std::strcmp((*argv)[1], "--max-len") == 0) {
+        std::printf("%zu\n", kStateFuzzMaxLen);
+        std::exit(0);
+    }
     for (int i = 1; i + 1 < *argc; ++i)
         if (std::strcmp((*argv)[i], "--write-seeds") == 0)
             std::exit(writeSeedFiles((*argv)[i + 1], stateSeedInputs()));

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The longest input the fuzz target is given: every seed whole (the
+// largest layout ends at 22,992 bytes), with room to lengthen one.
+constexpr std::size_t kStateFuzzMaxLen = 24 * 1024;
+
 // Runs the input through loadState and saveState on a file at
 // `scratchPath` (created and removed here). Returns "" when everything held,
 // else what went wrong.

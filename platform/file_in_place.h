@@ -17,6 +17,12 @@ struct InPlaceFile {
 // another program that does not let others write it.
 bool openInPlace(const char* path, InPlaceFile& file);
 
+// Whether the file at `path` is marked read-only: on Windows its read-only
+// attribute, elsewhere a mode without its owner's write permission. Such a
+// file is not written, whoever runs the program: an administrator, or the
+// superuser under Wine, could open it for writing all the same.
+bool isReadOnlyFile(const char* path);
+
 // Reads `size` bytes at `offset`, fewer where the file ends first: `got`
 // says how many. False when the system reports a failure.
 bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got);

@@ -4,7 +4,9 @@
 #include "state_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +19,9 @@ int main(int argc, char** argv)
         folder += '/';
     for (const SampleFile& file : sampleFiles()) {
         std::string path = folder + file.name;
+        // OpenEmu's state is a file in a folder of its own.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
         if (!writeFile(path, file.make())) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

@@ -52,6 +52,10 @@ wine_session_start() {
     # withdrawn; unmanaged windows close at once.
     timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
         </dev/null >/dev/null 2>&1 || { echo "wine reg add failed" >&2; return 1; }
+    # A program that crashes ends at once, its backtrace on stderr, instead
+    # of waiting behind Wine's crash dialog until its time runs out.
+    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        </dev/null >/dev/null 2>&1 || { echo "wine reg add failed" >&2; return 1; }
 }
 
 wine_session_stop() {

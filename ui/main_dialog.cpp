@@ -34,6 +34,7 @@ void runMainCommand(HWND dialog, int id, int notification)
     case IDM_OPEN_NESTOPIA:
     case IDM_OPEN_NEWER: openStateFile(dialog, id); break;
     case IDM_SAVE: saveStateFile(dialog); break;
+    case IDM_PUT_BACK: putBackStateFile(dialog); break;
     case IDC_MEMBER_LIST:
         if (notification == CBN_SELCHANGE)
             chooseMember(dialog);

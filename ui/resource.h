@@ -28,6 +28,7 @@
 #define IDM_MAGIC_MARA      40013
 #define IDM_MAGIC_BREY      40014
 #define IDM_CASINO          111
+#define IDM_PUT_BACK        40016 /* Put Back the File as Opened */
 
 /* Main dialog: the party member page */
 #define IDC_MEMBER_LIST     1002

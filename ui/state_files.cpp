@@ -36,16 +36,21 @@ const char kNestopiaFilter[] =
 // Every format the entry reads. RetroArch names its states .state (slot
 // 0), .state1 and on, and .state.auto; its thumbnails (.state.png) are left
 // out. ares: slots 1 to 9 (not .bs*: other programs' files end so too);
-// puNES: slots 00 to 0B; then Nesticle's and the original Nestopia's
-// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name).
+// puNES: slots 00 to 0B; BizHawk: .State (the dialog matches either case;
+// the name says whose); then Nesticle's and the original Nestopia's
+// (FCEUltra's are FCEUX's .fc0-.fc9, NNNesterJ's have any name); then the
+// front ends': Delta's and Provenance's .svs, Lemuroid's .slot1 to .slot4
+// (and .state), and OpenEmu's file State, with no extension, inside a
+// .oesavestate folder.
 const char kNewerFilter[] =
     "Save states of any emulator (FCEUX, Mesen, Nestopia, QuickNES, Mednafen, ares, puNES, RetroArch, ...)\0"
     "*.fc0;*.fc1;*.fc2;*.fc3;*.fc4;*.fc5;*.fc6;*.fc7;*.fc8;*.fc9;*.fcs;*.nst;*.mss;*.mst;"
     "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
     ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
     ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
+    ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
     ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
+    ";*.svs;*.slot1;*.slot2;*.slot3;*.slot4;State"
     "\0"
     "All files\0*.*\0";
 
@@ -102,6 +107,7 @@ enum class FileStep : std::uint8_t {
     CreateTemp,
     WriteTemp,
     Replace,
+    OtherEmulator,  // `format` names what the file is now
 };
 
 struct FileOutcome {
@@ -123,6 +129,7 @@ FileOutcome outcomeOf(StateResult result, const SaveReport& report)
     case StateResult::WriteFailed: outcome.step = FileStep::WriteFailed; break;
     case StateResult::PartlyWritten: outcome.step = FileStep::PartlyWritten; break;
     case StateResult::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
+    case StateResult::ReadOnly: outcome.step = FileStep::ReadOnly; break;
     }
     outcome.changed = report.changed;
     return outcome;
@@ -142,19 +149,25 @@ FileOutcome outcomeOf(const NewerResult& result)
     case NewerStep::CreateTemp: outcome.step = FileStep::CreateTemp; break;
     case NewerStep::WriteTemp: outcome.step = FileStep::WriteTemp; break;
     case NewerStep::Replace: outcome.step = FileStep::Replace; break;
+    case NewerStep::OtherEmulator: outcome.step = FileStep::OtherEmulator; break;
     }
     return outcome;
 }
 
 // The file the editor has open, as it was opened or last saved.
 FileSnapshot openedFile;
+// It was opened with "Open as read-only" ticked: it is never written.
+bool openedForReading = false;
 
 // Reads the file of `kind` into gameState; on success `opened` holds it.
-FileOutcome loadFile(const char* path, int kind, FileSnapshot& opened)
+// `forReading`: only to be looked at, so a fixed layout's file is read, not
+// opened for writing.
+FileOutcome loadFile(const char* path, int kind, bool forReading, FileSnapshot& opened)
 {
     if (kind == kKindNewer)
         return outcomeOf(loadNewerState(path, &opened));
-    return outcomeOf(loadState(path, kind, &opened), SaveReport{0});
+    StateResult result = forReading ? loadStateForReading(path, kind, &opened) : loadState(path, kind, &opened);
+    return outcomeOf(result, SaveReport{0});
 }
 
 // Writes gameState into the loaded file.
@@ -245,6 +258,13 @@ void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& resu
         char why[512];
         describeRefusal(result.format, result.reason, kMenuClause, why, sizeof why);
         buildText(text, sizeof text, {path, "\n\n", why, "\n\n", kNothingLoaded});
+    } else if (result.step == FileStep::ReadOnly) {
+        buildText(text, sizeof text,
+                  {path,
+                   "\n\nThis file is read-only, so the editor cannot save into it. Clear its read-only "
+                   "attribute and open it again, or tick \"Open as read-only\" in the open-file dialog to look "
+                   "at it without saving.\n\n",
+                   kNothingLoaded});
     } else {
         buildText(text, sizeof text,
                   {path,
@@ -301,6 +321,13 @@ void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& resu
         break;
     case FileStep::BuildFailed:
         buildText(step, sizeof step, {"The new file could not be built. ", why});
+        break;
+    case FileStep::OtherEmulator:
+        buildText(step, sizeof step,
+                  {"This file is now ", stateFormatName(result.format),
+                   ": another emulator has saved its own state in its place since it was opened, and the "
+                   "editor writes nothing into another emulator's state. To edit the state it holds now, open "
+                   "it again."});
         break;
     case FileStep::CheckFailed:
         buildText(step, sizeof step,
@@ -388,6 +415,18 @@ bool confirmOverwriteChanged(HWND dialog, const char* path)
     return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// Save of a file opened with "Open as read-only" ticked.
+void showOpenedForReading(HWND dialog, const char* path)
+{
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThe file was not saved: it was opened with \"Open as read-only\" ticked, and the editor "
+               "writes nothing into a file opened so. To save edits into it, open it again with that box clear "
+               "and make them there (a new Open reads the file afresh).\n\nNothing was written."});
+    showError(dialog, text);
+}
+
 // For a fixed entry of `kind`: when the file's first bytes name another
 // format, says so and which entry reads it, and gives true; `saving` says
 // that it was found at Save, so nothing was written.
@@ -453,9 +492,182 @@ bool acceptAsNesticle(HWND dialog, const char* path, bool byItsBytes)
     return MessageBoxA(dialog, text, "Confirmation", style) == IDYES;
 }
 
+// ---- putting back the file as it was opened ----------------------------------
+
+// The file opened last, byte for byte as it was read at its Open, and
+// what the editor has written into it since.
+FileSnapshot fileAsOpened;
+enum class SinceOpen : std::uint8_t { Untouched, Saved, PutBack };
+SinceOpen sinceOpen = SinceOpen::Untouched;
+
+const char kPutBackTitle[] = "Put Back the File as Opened";
+const char kStillHeld[] =
+    "The editor still holds the file as you opened it: choose Put Back the File as Opened again once the "
+    "file can be written.";
+
+// The last part of a path: the file's own name. Stepped through by
+// character, as a byte of a backslash's value may end a character of the
+// code page.
+const char* fileNameOf(const char* path)
+{
+    const char* name = path;
+    for (const char* at = path; *at; at = CharNextA(at))
+        if (*at == '\\' || *at == '/')
+            name = at + 1;
+    return name;
+}
+
+// Writes fileAsOpened back into the loaded file through the steps of a save.
+FileOutcome putBackFile(IfChanged ifChanged)
+{
+    if (editorContext.kind == kKindNewer)
+        return outcomeOf(putBackNewerState(editorContext.filePath, fileAsOpened, &openedFile, ifChanged));
+    SaveReport report = {0};
+    StateResult result = putBackState(editorContext.filePath, editorContext.kind, spanOf(fileAsOpened.bytes), &report,
+                                      &openedFile, ifChanged);
+    return outcomeOf(result, report);
+}
+
+// Asks whether to put the file back over one that changed since the last
+// save; No, the default, writes nothing.
+bool confirmPutBackOverChanged(HWND dialog, const char* path)
+{
+    char text[sizeof(EditorContext::filePath) + 512];
+    buildText(text, sizeof text,
+              {path,
+               "\n\nThis file has changed since it was last saved: an emulator may have saved into it. "
+               "Put it back anyway?\n\n",
+               editorContext.kind == kKindNewer
+                   ? "Yes puts the file as you opened it in place of the newer one. "
+                   : "Yes writes the values the file held when you opened it over the newer ones, and keeps "
+                     "everything else of the newer file. ",
+               "No writes nothing."});
+    return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// What kept a put back from happening.
+void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcome)
+{
+    char step[768] = "";
+    char refusal[512];
+    describeRefusal(outcome.format, outcome.reason, kMenuClause, refusal, sizeof refusal);
+    switch (outcome.step) {
+    case FileStep::CannotOpen:
+        buildText(step, sizeof step,
+                  {"It cannot be opened for reading and writing: it may be missing, a folder, read-only or in use "
+                   "by another program. Nothing was written."});
+        break;
+    case FileStep::TooShort:
+        buildText(step, sizeof step, {"It is now too short to be a save state of the chosen emulator. Nothing was written."});
+        break;
+    case FileStep::ReadFailed:
+        buildText(step, sizeof step, {"It could not be read. Nothing was written."});
+        break;
+    case FileStep::WriteFailed:
+        buildText(step, sizeof step,
+                  {"It could not be written completely. What had been written was undone: the file is as it was "
+                   "before."});
+        break;
+    case FileStep::PartlyWritten: {
+        char chars[512];
+        MessageText parts = startText(chars, sizeof chars);
+        appendText(parts, "It could not be written completely, and undoing what had been written failed too: the "
+                          "file may be partly changed. These parts may hold other values: ");
+        appendBlockList(parts, outcome.changed);
+        appendText(parts, ".");
+        buildText(step, sizeof step, {chars});
+        break;
+    }
+    case FileStep::CannotRead:
+        buildText(step, sizeof step,
+                  {outcome.cause == FileCause::Missing
+                       ? "The file is no longer there: it was moved, renamed or deleted. Nothing was written."
+                       : "The file could not be read again: it may be a folder now, or locked by another program. "
+                         "Nothing was written."});
+        break;
+    case FileStep::ReadOnly:
+        buildText(step, sizeof step, {"The file is read-only. Clear its read-only attribute and try again."});
+        break;
+    case FileStep::Refused:
+        buildText(step, sizeof step, {"The file, read again, was refused. ", refusal, " Nothing was written."});
+        break;
+    case FileStep::OtherEmulator:
+        buildText(step, sizeof step,
+                  {"This file is now ", stateFormatName(outcome.format),
+                   ": another emulator has saved its own state in its place since the last save, and the editor "
+                   "does not write over another emulator's state. Nothing was written."});
+        break;
+    case FileStep::CreateTemp:
+        buildText(step, sizeof step,
+                  {"The file as opened could not be created beside the present one: ",
+                   causeText(outcome.cause, "the folder may be read-only or full."), " The file is unchanged."});
+        break;
+    case FileStep::WriteTemp:
+        buildText(step, sizeof step,
+                  {"The file as opened could not be written completely beside the present one: ",
+                   causeText(outcome.cause, "the disk may be full."), " The file is unchanged."});
+        break;
+    case FileStep::Replace:
+        buildText(step, sizeof step,
+                  {"The file as opened could not take the place of the present one: ",
+                   causeText(outcome.cause, "another program may be holding the file open."),
+                   " The file is unchanged."});
+        break;
+    default:
+        buildText(step, sizeof step, {"The file as opened no longer reads as a state. The file is unchanged."});
+        break;
+    }
+    char text[kMessageChars + 512];
+    buildText(text, sizeof text, {path, "\n\nThe file was not put back. ", step, "\n\n", kStillHeld});
+    showError(dialog, text);
+}
+
+// For a fixed entry, as at Save: a file that another emulator has written
+// since, or that lacks the first bytes of its layout, no longer takes the
+// blocks.
+bool refusePutBackOverForeign(HWND dialog, const char* path, int kind)
+{
+    char words[512];
+    ForeignFormat foreign = foreignFormatFor(path, kind);
+    if (foreign.format != StateFormat::Unknown)
+        describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
+    else if (lacksOwnMarkFor(path, kind))
+        describeMissingMark(kind, kMenuClause, words, sizeof words);
+    else
+        return false;
+    char text[kMessageChars + 512];
+    buildText(text, sizeof text,
+              {path, "\n\nThe file was not put back. ", words, " Nothing was written.\n\n", kStillHeld});
+    showError(dialog, text);
+    return true;
+}
+
+// Why there is nothing to put back; false when there is.
+bool tellNothingToPutBack(HWND dialog)
+{
+    char text[kMessageChars];
+    const char* name = fileNameOf(editorContext.filePath);
+    if (editorContext.filePath[0] == '\0')
+        buildText(text, sizeof text, {"There is nothing to put back: no file has been opened yet."});
+    else if (sinceOpen == SinceOpen::Untouched)
+        buildText(text, sizeof text, {"There is nothing to put back: ", name, " has not been saved since you opened it."});
+    else if (sinceOpen == SinceOpen::PutBack)
+        buildText(text, sizeof text,
+                  {"There is nothing to put back: ", name, " is already back as it was when you opened it."});
+    else if (!fileAsOpened.taken)
+        buildText(text, sizeof text,
+                  {editorContext.filePath,
+                   "\n\nThe editor could not keep a copy of this file as it was opened: it is larger than 64 MB, "
+                   "far larger than a save state. Nothing can be put back."});
+    else
+        return false;
+    MessageBoxA(dialog, text, kPutBackTitle, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 }  // namespace
 
-bool chooseStateFile(HWND dialog, const char* filter, char* path)
+bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading)
 {
     std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
     path[sizeof editorContext.filePath] = '\0';
@@ -469,8 +681,11 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
     request.nMaxFile = kChosenPathBytes;
     request.lpstrTitle = "Open a File";
     request.Flags = OFN_EXPLORER;
-    if (GetOpenFileNameA(&request) != TRUE) {
-        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+    startOpenDialogWatch(dialog);
+    BOOL chosen = GetOpenFileNameA(&request);
+    bool refused = stopOpenDialogWatch();
+    if (chosen != TRUE) {
+        if (refused || CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             showNameTooLong(dialog);
         else
             MessageBoxA(dialog, "No file for you!!", "Error", MB_OK);
@@ -480,6 +695,7 @@ bool chooseStateFile(HWND dialog, const char* filter, char* path)
         showNameTooLong(dialog);
         return false;
     }
+    forReading = (request.Flags & OFN_READONLY) != 0;
     return true;
 }
 
@@ -492,8 +708,9 @@ void openStateFile(HWND dialog, int menuId)
             entry = &e;
     if (!entry)
         return;
-    char path[kChosenPathBytes];
-    if (!chooseStateFile(dialog, entry->filter, path))
+    static char path[kChosenPathBytes];
+    bool forReading = false;
+    if (!chooseStateFile(dialog, entry->filter, path, forReading))
         return;
 
     EmulatorKind kind = entry->kind;
@@ -504,19 +721,19 @@ void openStateFile(HWND dialog, int menuId)
             return;
     }
     FileSnapshot opened;
-    FileOutcome outcome = loadFile(path, kind, opened);
+    FileOutcome outcome = loadFile(path, kind, forReading, opened);
     // The entry that tells a file by its bytes reads a state of an older
     // layout as its own entry does, and asks before it reads a file with no
     // mark at all as Nesticle's.
     if (kind == kKindNewer && outcome.step == FileStep::Refused) {
         if (outcome.reason == FormatError::FixedLayout) {
             kind = kindReading(outcome.format);
-            outcome = loadFile(path, kind, opened);
+            outcome = loadFile(path, kind, forReading, opened);
         } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
             if (!acceptAsNesticle(dialog, path, true))
                 return;
             kind = kKindNesticle;
-            outcome = loadFile(path, kind, opened);
+            outcome = loadFile(path, kind, forReading, opened);
         }
     }
     if (outcome.step != FileStep::Ok) {
@@ -526,6 +743,9 @@ void openStateFile(HWND dialog, int menuId)
     editorContext.kind = kind;
     std::memcpy(editorContext.filePath, path, sizeof editorContext.filePath);
     std::swap(openedFile, opened);
+    openedForReading = forReading;
+    fileAsOpened = openedFile;
+    sinceOpen = SinceOpen::Untouched;
     editorContext.currentMember = 0;
     showMember(dialog);
 }
@@ -535,6 +755,10 @@ void saveStateFile(HWND dialog)
     storeMember(dialog);
     if (editorContext.filePath[0] == '\0') {
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
+        return;
+    }
+    if (openedForReading) {
+        showOpenedForReading(dialog, editorContext.filePath);
         return;
     }
     // A file that another emulator has written since it was opened no
@@ -549,9 +773,38 @@ void saveStateFile(HWND dialog)
             return;
         outcome = saveFile(IfChanged::Overwrite);
     }
+    if (outcome.step == FileStep::Ok || outcome.step == FileStep::PartlyWritten)
+        sinceOpen = SinceOpen::Saved;
     if (outcome.step != FileStep::Ok) {
         showFailure(dialog, editorContext.filePath, outcome, Doing::Saving);
         return;
     }
     MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);
+}
+
+void putBackStateFile(HWND dialog)
+{
+    if (tellNothingToPutBack(dialog))
+        return;
+    char question[kMessageChars];
+    buildText(question, sizeof question,
+              {"Put back ", fileNameOf(editorContext.filePath),
+               " as it was when you opened it? The edits saved since then are undone in the file."});
+    if (MessageBoxA(dialog, question, "Confirmation", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    if (editorContext.kind != kKindNewer && refusePutBackOverForeign(dialog, editorContext.filePath, editorContext.kind))
+        return;
+    FileOutcome outcome = putBackFile(IfChanged::Stop);
+    if (outcome.step == FileStep::ChangedSinceOpen) {
+        if (!confirmPutBackOverChanged(dialog, editorContext.filePath))
+            return;
+        outcome = putBackFile(IfChanged::Overwrite);
+    }
+    if (outcome.step != FileStep::Ok) {
+        showPutBackFailure(dialog, editorContext.filePath, outcome);
+        return;
+    }
+    sinceOpen = SinceOpen::PutBack;
+    showMember(dialog);
+    MessageBoxA(dialog, "Put Back Complete", "Confirmation", MB_OK);
 }

@@ -22,16 +22,29 @@ void storeMember(HWND dialog);
 void openStateFile(HWND dialog, int menuId);
 // Writes the edits into the loaded file; tells what became of it.
 void saveStateFile(HWND dialog);
+// Asks, then writes the loaded file back as it was when it was opened,
+// through the steps of a save, and shows it; tells why when there is
+// nothing to put back.
+void putBackStateFile(HWND dialog);
 
-// Room for a name the open-file dialog returns: filePath's and one byte
-// more, so that a name the dialog cut to the buffer is told from one that
-// fits.
-constexpr unsigned kChosenPathBytes = sizeof(EditorContext::filePath) + 1;
+// Room for a name the open-file dialog returns: the longest path the
+// system has (32,767 UTF-16 characters, each at most 3 bytes of the code
+// page), its ending zero, and one byte more, so that a name the dialog cut
+// to the buffer is told from one that fits.
+constexpr unsigned kChosenPathBytes = 32767 * 3 + 2;
 
 // Runs the open-file dialog with `filter`, starting from the loaded file's
 // name. False, after telling why, when no file was chosen or its name is
 // longer than filePath keeps; `path` has room for kChosenPathBytes.
-bool chooseStateFile(HWND dialog, const char* filter, char* path);
+// `forReading`: "Open as read-only" was ticked.
+bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading);
+
+// While the open-file dialog is up (open_dialog_guard.cpp): a name the
+// editor cannot keep closes it at once, before the dialog handles it.
+// startOpenDialogWatch comes right before GetOpenFileNameA with its owner;
+// stopOpenDialogWatch right after it, true when a name was refused so.
+void startOpenDialogWatch(HWND owner);
+bool stopOpenDialogWatch();
 
 // Editing dialogs, run modally over the main dialog.
 INT_PTR CALLBACK spellsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

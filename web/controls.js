@@ -80,11 +80,14 @@ function numberBox(label, field, where) {
     typed.delete(read);
     const { a, b } = where();
     input.value = String(getValue(field, a, b));
+    input.dataset.max = String(api.max(field, b) >>> 0); // the widest number it may show
     input.removeAttribute("aria-invalid");
     if (clearNote) note.textContent = "";
   };
   views.push(show);
-  return el("div", { class: "field" }, labelFor(id, label), input, note);
+  // A field of more than five digits takes two places of a grid of boxes.
+  const wide = (api.max(field, where().b) >>> 0) > 99999;
+  return el("div", { class: wide ? "field wide" : "field" }, labelFor(id, label), input, note);
 }
 
 // A check box with its text; the whole row is its label, so that a finger
@@ -97,7 +100,7 @@ function checkBox(text, hidden, get, set, after) {
   });
   views.push(() => { input.checked = get(); });
   return el("label", { class: "check" }, input,
-    el("span", { class: "check-text" }, text, after ? el("span", { class: "after" }, after) : null,
+    el("span", { class: "check-text" }, text, after ? " " : null, after ? el("span", { class: "after" }, after) : null,
       hidden ? el("span", { class: "sr" }, hidden) : null));
 }
 

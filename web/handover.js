@@ -21,7 +21,7 @@ function numberedName(name) {
 function downloadWithWord(name, bytes) {
   download(name, bytes);
   say(`Save Complete: the edited ${name} is in your downloads (as \u201c${numberedName(name)}\u201d or the like ` +
-    `if one was there before). Put it in place of the emulator's ${name}, under that name.`, "ok");
+    `if one was there before). ${putBackWords(name, current && current.folder)}`, "ok");
 }
 
 // Resolves to true once the file is handed over; a share the player ends
@@ -46,6 +46,6 @@ async function handOver(name, bytes, byDownload) {
     downloadWithWord(name, bytes);
     return true;
   }
-  say(`Save Complete: the edited ${name} is shared. Put it in place of the emulator's ${name}, under that name.`, "ok");
+  say(`Save Complete: the edited ${name} is shared. ${putBackWords(name, current && current.folder)}`, "ok");
   return true;
 }

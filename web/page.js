@@ -92,7 +92,10 @@ function say(text, kind, action) {
   box.textContent = text;
   box.className = kind || "";
   if (action) box.append(" ", el("button", { type: "button", class: "action", onclick: action.run }, action.text));
-  document.querySelector(".message-row").hidden = !text;
+  const row = document.querySelector(".message-row");
+  row.hidden = !text;
+  row.classList.toggle("error", kind === "error");
+  row.classList.toggle("ok", kind === "ok");
 }
 
 // Why a file could not be opened or saved, in the page's words.
@@ -179,16 +182,17 @@ async function openBytes(name, bytes, handle, kind, asNesticle = false) {
   return true;
 }
 
-async function openFile(file, handle) {
+// `folder`: the folder the file was taken from, when a folder was dropped.
+async function openFile(file, handle, folder = null) {
   try {
-    await openChosen(file, handle);
+    await openChosen(file, handle, folder);
   } finally {
     // Counts the files taken, for whoever waits on the page.
     document.body.dataset.opens = String(Number(document.body.dataset.opens || 0) + 1);
   }
 }
 
-async function openChosen(file, handle) {
+async function openChosen(file, handle, folder) {
   readTyped();
   const kind = Number(document.getElementById("emulator").value);
   if (dirty && !(await ask(`Your edits of ${current.name} are not saved. Open ${file.name} and drop them?`, "Open"))) return;
@@ -203,7 +207,10 @@ async function openChosen(file, handle) {
     say(`${file.name}\nThis file could not be read. ${NOTHING_LOADED}`, "error");
     return;
   }
-  await openBytes(file.name, bytes, handle, kind);
+  if (await openBytes(folder ? `${folder}/${file.name}` : file.name, bytes, handle, kind)) {
+    current.folder = folder;
+    current.fileName = file.name;
+  }
 }
 
 async function chooseFile() {
@@ -296,7 +303,7 @@ async function save(byDownload = false) {
       return;
     }
     say("Save Complete", "ok");
-  } else if (!(await handOver(name, bytes, byDownload))) {
+  } else if (!(await handOver(current.fileName || name, bytes, byDownload))) {
     return;
   }
   current.written = bytes;
@@ -308,9 +315,11 @@ async function revert() {
   if (!current) return;
   readTyped();
   if (dirty && !(await ask(`Drop your edits and go back to ${current.name} as it was opened?`, "Go back"))) return;
-  const { name, handle, kind, asNesticle, opened } = current;
+  const { name, handle, kind, asNesticle, opened, folder, fileName } = current;
   const written = current.written;
   if (await openBytes(name, opened, handle, kind, asNesticle)) {
+    current.folder = folder;
+    current.fileName = fileName;
     // After a save the file no longer holds what the page shows now.
     current.written = written;
     dirty = written !== opened;
@@ -345,11 +354,20 @@ function wireFiles() {
     document.body.classList.remove("dropping");
     const item = e.dataTransfer.items && e.dataTransfer.items[0];
     let handle = null;
+    let folderHandle = null;
     if (item && item.getAsFileSystemHandle) {
       try {
         const got = await item.getAsFileSystemHandle();
         if (got && got.kind === "file") handle = got;
+        if (got && got.kind === "directory") folderHandle = got;
       } catch { /* a file without a handle is saved by download */ }
+    }
+    // A folder: OpenEmu's .oesavestate, opened through its State (bundle.js).
+    const bundle = handle ? null : await stateInDroppedFolder(item, folderHandle);
+    if (bundle) {
+      if (bundle.file) await openFile(bundle.file, bundle.handle, bundle.folder);
+      else say(noStateInFolder(bundle.folder), "error");
+      return;
     }
     const file = handle ? await handle.getFile() : e.dataTransfer.files[0];
     if (file) await openFile(file, handle);

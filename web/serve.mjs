@@ -25,7 +25,8 @@ export const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval';
 // names under PATH to a function of the query that gives an HTML page.
 // `policy` stands for the page's policy, as a host's header that differs;
 // `log`, an array, gets { name, bytes, fresh } for each file served (fresh:
-// asked for past every cache, as the service worker asks).
+// asked for past every cache, as the service worker asks), and { name (the
+// whole path), missing: true } for each request that finds nothing.
 export function servePage(folder,
   { port = 0, base = "/", frames = false, extra = {}, policy: own = POLICY, log = null } = {}) {
   const policy = `${own}; frame-ancestors ${frames ? "'self'" : "'none'"}`;
@@ -50,6 +51,7 @@ export function servePage(folder,
       response.end(body);
       log?.push({ name: name.slice(1), bytes: body.length, fresh: request.headers["cache-control"] === "no-cache" });
     } catch {
+      log?.push({ name: full, bytes: 0, missing: true });
       response.writeHead(404, { "Content-Type": "text/plain" });
       response.end("not found\n");
     }

@@ -60,7 +60,8 @@ function newVersionReady() {
   reload.textContent = "Reload";
   reload.addEventListener("click", () => location.reload());
   note.append(reload);
-  const message = document.getElementById("message");
-  if (message) message.before(note);
+  // In the page's header, which is there with or without a file open.
+  const header = document.querySelector("header");
+  if (header) header.append(note);
   else document.body.prepend(note);
 }

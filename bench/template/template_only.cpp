@@ -2,8 +2,9 @@
 // that does nothing else: what the start of any program showing that dialog
 // costs. Built a second time with QUILLFEN_WITH_COMPRESSION, it also
 // carries the compression library, called as the editor calls it (zlib
-// streams and gzip members, both ways): the size any such editor starts
-// from.
+// streams, gzip members and raw deflate data, both ways, and the CRC-32):
+// the size any such editor starts from; a third time with QUILLFEN_WITH_ZSTD
+// as well, zstd's decoder besides, as the editor reads BizHawk's states.
 #include "resource.h"
 
 #include <windows.h>
@@ -11,6 +12,9 @@
 
 #ifdef QUILLFEN_WITH_COMPRESSION
 #include <libdeflate.h>
+#endif
+#ifdef QUILLFEN_WITH_ZSTD
+#include <zstd.h>
 #endif
 
 namespace {
@@ -38,6 +42,17 @@ int compressAndBack(const char* text)
     int result = libdeflate_zlib_decompress_ex(d, packed, n, back, sizeof back, &in, &out);
     n = libdeflate_gzip_compress(c, text, size, packed, libdeflate_gzip_compress_bound(c, size));
     result += libdeflate_gzip_decompress_ex(d, packed, n, back, sizeof back, &in, &out);
+    n = libdeflate_deflate_compress(c, text, size, packed, libdeflate_deflate_compress_bound(c, size));
+    result += libdeflate_deflate_decompress_ex(d, packed, n, back, sizeof back, &in, &out);
+    result += static_cast<int>(libdeflate_crc32(0, back, out));
+#ifdef QUILLFEN_WITH_ZSTD
+    ZSTD_DStream* z = ZSTD_createDStream();
+    ZSTD_inBuffer input = {text, size, 0};
+    ZSTD_outBuffer output = {back, sizeof back, 0};
+    result += static_cast<int>(ZSTD_decompressStream(z, &output, &input));
+    result += static_cast<int>(ZSTD_findFrameCompressedSize(text, size));
+    ZSTD_freeDStream(z);
+#endif
     libdeflate_free_decompressor(d);
     libdeflate_free_compressor(c);
     return result;

@@ -2,8 +2,9 @@
 // emulator writes every component's values one after another, in a fixed
 // order, with no tags and no sizes: "BST1", a synchronize flag, a 16-byte
 // version string, a 512-byte description, then the cartridge (its thread,
-// then the board's memories and registers), the CPU (its registers, its
-// thread, then the 2 KiB RAM), the APU, the PPU and the controller ports.
+// in most releases, then the board's memories and registers), the CPU (its
+// registers, its thread, then the 2 KiB RAM), the APU, the PPU and the
+// controller ports.
 //
 // Where RAM and WRAM lie follows from the serializing code of one version
 // of the emulator and one cartridge board, so the unit knows a table of
@@ -34,42 +35,69 @@ constexpr std::uint64_t kThreadSecond = ~std::uint64_t(0) >> 1;
 // NTSC colour burst x 6, PAL colour burst x 6.
 constexpr std::uint64_t kFrequencies[] = {21477273, 26601713};
 
-// One version's state of one board: where each part lies and the size of
-// the whole state.
+// One release's state of the one board the unit places: an MMC1 board
+// (HVC_SxROM) of 8 KiB battery RAM and 8 KiB CHR RAM. Cartridge::serialize
+// gives the thread (not from v131 to v137), then HVC_SxROM::serialize the
+// program RAM, the character RAM and eleven one-byte registers (the same in
+// every release); CPU::serialize gives MOS6502's registers (BCD, A, X, Y,
+// S, PC, six flags, MDR: 14 bytes; with MAR and resetting from v138, 17;
+// without resetting from v148, 16), the thread, then the RAM. The CPU's
+// I/O, the APU, the PPU and, from v134, each controller port's device (a
+// gamepad's 11 bytes, a Zapper's none) fill the rest.
 struct Layout {
-    const char* version;  // the version string the loader wants
-    std::size_t cartridgeThreadAt;
-    std::size_t wramAt;   // the board's program RAM (battery)
-    std::size_t cpuThreadAt;
-    std::size_t ramAt;    // CPU::ram
-    std::size_t size;
+    const char* versions[6];  // the version strings of the releases that write it
+    bool cartridgeThread;
+    std::size_t cpuBytes;     // MOS6502::serialize
+    std::size_t size;         // the whole state with no device in the ports
+    bool portDevices;         // whether each port's device adds its bytes
 };
 
-// ares 126 (version string "125") with an MMC1 board (HVC_SxROM) of 8 KiB
-// battery RAM and 8 KiB CHR RAM: Cartridge::serialize gives the thread,
-// then HVC_SxROM::serialize the program RAM, the character RAM and eleven
-// one-byte registers; CPU::serialize gives MOS6502's 14 bytes (BCD, A, X,
-// Y, S, PC, six flags, MDR), the thread, then the RAM. The APU, PPU and
-// ports fill the rest to 21,674 bytes.
-constexpr std::size_t kSxromWramAt = kHeaderBytes + kThreadBytes;
-constexpr std::size_t kSxromCpuAt = kSxromWramAt + 0x2000 + 0x2000 + 11;
-constexpr std::size_t kMos6502Bytes = 14;
-constexpr std::size_t kSxromCpuThreadAt = kSxromCpuAt + kMos6502Bytes;
-constexpr std::size_t kSxromRamAt = kSxromCpuThreadAt + kThreadBytes;
-static_assert(kSxromWramAt == 557 && kSxromRamAt == 16990, "the places seen in states of ares 126");
+constexpr std::size_t kBoardBytes = 0x2000 + 0x2000 + 11;
+constexpr std::size_t kGamepadBytes = 11;  // latched, counter (u32), six button latches
+constexpr std::size_t kPorts = 2;
 
 const Layout kLayouts[] = {
-    {"125", kHeaderBytes, kSxromWramAt, kSxromCpuThreadAt, kSxromRamAt, 21674},
+    {{"125", "127", "128", "129", "130"}, true, 14, 21674, false},  // v126 to v130.1
+    {{"131", "v131"}, false, 14, 21626, false},                     // v131 to v133
+    {{"v132"}, false, 14, 21626, true},                             // v134 to v137
+    {{"v140"}, true, 17, 21693, true},                              // v138
+    {{"v146", "v148"}, true, 17, 21677, true},                      // v139 to v146
+    {{"v151"}, true, 17, 21697, true},                              // v147
+    {{"v153", "v154"}, true, 16, 21697, true},                      // v148 and its newer source
 };
 
-bool u64At(ByteSpan file, std::size_t at, std::uint64_t& value)
+std::size_t wramAt(const Layout& layout)
 {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    if (!u32At(file, at, low) || !u32At(file, at + 4, high))
-        return false;
-    value = static_cast<std::uint64_t>(high) << 32 | low;
-    return true;
+    return kHeaderBytes + (layout.cartridgeThread ? kThreadBytes : 0);
+}
+
+std::size_t cpuThreadAt(const Layout& layout)
+{
+    return wramAt(layout) + kBoardBytes + layout.cpuBytes;
+}
+
+std::size_t ramAt(const Layout& layout)
+{
+    return cpuThreadAt(layout) + kThreadBytes;
+}
+
+static_assert(kHeaderBytes + kThreadBytes == 557 && kHeaderBytes + kThreadBytes + kBoardBytes + 14 + kThreadBytes == 16990,
+              "the places seen in states of ares 126");
+
+bool sizeFits(const Layout& layout, std::size_t size)
+{
+    for (std::size_t devices = 0; devices <= (layout.portDevices ? kPorts : 0); ++devices)
+        if (size == layout.size + devices * kGamepadBytes)
+            return true;
+    return false;
+}
+
+bool writes(const Layout& layout, const char* version)
+{
+    for (const char* known : layout.versions)
+        if (known != nullptr && std::strcmp(version, known) == 0)
+            return true;
+    return false;
 }
 
 // A thread's frequency and scalar as the emulator sets them.
@@ -100,18 +128,17 @@ FormatError readLayout(ByteSpan file, const Layout*& found)
     char version[kVersionBytes + 1] = {};
     std::memcpy(version, file.data + kVersionAt, kVersionBytes);
 
-    bool versionKnown = false;
     for (const Layout& layout : kLayouts) {
-        if (std::strcmp(version, layout.version) != 0)
+        if (!writes(layout, version))
             continue;
-        versionKnown = true;
-        if (file.size == layout.size && threadFits(file, layout.cartridgeThreadAt) &&
-            threadFits(file, layout.cpuThreadAt)) {
+        if (sizeFits(layout, file.size) && (!layout.cartridgeThread || threadFits(file, kHeaderBytes)) &&
+            threadFits(file, cpuThreadAt(layout))) {
             found = &layout;
             return FormatError::None;
         }
+        return FormatError::UnknownBoard;
     }
-    return versionKnown ? FormatError::UnknownBoard : FormatError::UnknownVersion;
+    return FormatError::UnknownVersion;
 }
 
 FormatError locateAres(ByteSpan file, Located& found)
@@ -121,7 +148,7 @@ FormatError locateAres(ByteSpan file, Located& found)
     FormatError result = readLayout(file, layout);
     if (result != FormatError::None)
         return result;
-    locateInPlace(file, StateFormat::Ares, layout->ramAt, layout->wramAt, found);
+    locateInPlace(file, StateFormat::Ares, ramAt(*layout), wramAt(*layout), found);
     return FormatError::None;
 }
 

@@ -30,21 +30,52 @@ bool isGzip(ByteSpan file)
 
 }  // namespace
 
-// A gzip member is Mednafen's when it inflates to a Mednafen state. Nothing
-// is inflated past what a state of the console could be (about 200 KiB with
-// its preview): a member whose data makes more is some other file.
+namespace {
+
+// What a gzip member holds: Mednafen's state (MednafenGzip), another state
+// a unit reads (GzipState), or neither (Gzip, with why in `fault`). Nothing
+// is inflated past what a state of the console could be (about 200 KiB
+// with a Mednafen preview): a member whose data makes more is some other
+// file.
+StateFormat gzipContent(ByteSpan file, FormatError& fault)
+{
+    constexpr std::size_t kMaxStateBytes = 16u * 1024 * 1024;
+    Bytes content;
+    const FormatError inflated = inflateGzip(file, kMaxStateBytes, content);
+    fault = inflated == FormatError::InflateFailed ? FormatError::InflateFailed : FormatError::NotRecognised;
+    if (inflated != FormatError::None)
+        return StateFormat::Gzip;
+    const StateMagic mednafen = magicOf(StateFormat::Mednafen);
+    if (content.size() >= mednafen.length && std::memcmp(content.data(), mednafen.bytes, mednafen.length) == 0) {
+        fault = FormatError::None;
+        return StateFormat::MednafenGzip;
+    }
+    if (gzipInnerFormat(spanOf(content)) != StateFormat::Unknown) {
+        fault = FormatError::None;
+        return StateFormat::GzipState;
+    }
+    return StateFormat::Gzip;
+}
+
+}  // namespace
+
 FormatError gzipFault(ByteSpan file)
 {
-    constexpr std::size_t kMaxMednafenBytes = 16u * 1024 * 1024;
-    Bytes content;
-    const FormatError inflated = inflateGzip(file, kMaxMednafenBytes, content);
-    if (inflated == FormatError::InflateFailed)
-        return FormatError::InflateFailed;
-    const StateMagic state = magicOf(StateFormat::Mednafen);
-    if (inflated != FormatError::None || content.size() < state.length ||
-        std::memcmp(content.data(), state.bytes, state.length) != 0)
-        return FormatError::NotRecognised;
-    return FormatError::None;
+    FormatError fault = FormatError::None;
+    gzipContent(file, fault);
+    return fault;
+}
+
+// A member inside a member is not looked into: one that inflates to
+// itself would never end.
+StateFormat gzipInnerFormat(ByteSpan content)
+{
+    if (isGzip(content))
+        return StateFormat::Unknown;
+    const StateFormat format = detectStateFormat(content);
+    if (format == StateFormat::Mednafen || unitFor(format) == nullptr)
+        return StateFormat::Unknown;
+    return format;
 }
 
 StateFormat detectStateFormat(ByteSpan file)
@@ -52,8 +83,12 @@ StateFormat detectStateFormat(ByteSpan file)
     for (const StateMagic& magic : kMagics)
         if (file.size >= magic.length && std::memcmp(file.data, magic.bytes, magic.length) == 0)
             return magic.format;
-    if (isGzip(file))
-        return gzipFault(file) == FormatError::None ? StateFormat::MednafenGzip : StateFormat::Gzip;
+    if (isGzip(file)) {
+        FormatError fault = FormatError::None;
+        return gzipContent(file, fault);
+    }
+    if (file.size >= 4 && std::memcmp(file.data, "PK\x03\x04", 4) == 0)
+        return zipFault(file) == FormatError::None ? StateFormat::BizHawk : StateFormat::Zip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
@@ -100,8 +135,11 @@ const FormatUnit* unitFor(StateFormat format)
     case StateFormat::MednafenGzip: return &kMednafenUnit;
     case StateFormat::Ares: return &kAresUnit;
     case StateFormat::PuNES: return &kPunesUnit;
+    case StateFormat::BizHawk: return &kBizHawkUnit;
+    case StateFormat::GzipState: return &kGzipStateUnit;
     case StateFormat::Unknown:
     case StateFormat::Gzip:
+    case StateFormat::Zip:
     case StateFormat::FCEUltra:
     case StateFormat::SNSS: break;
     }

@@ -33,7 +33,10 @@ enum class StateFormat : std::uint8_t {
     MednafenGzip,   // a gzip member that inflates to "MDFNSVST": Mednafen's default
     Ares,           // "BST1": ares's Famicom core
     PuNES,          // no mark: told by its version and ROM checksums
-    Gzip,           // a gzip member that is no Mednafen state: damaged, cut short, or another file
+    Gzip,           // a gzip member that is no state the editor reads: damaged, cut short, or another file
+    BizHawk,        // "PK" 3 4: a zip holding the entry "BizState 1.0"
+    Zip,            // "PK" 3 4 without that entry: damaged, or another kind of zip
+    GzipState,      // a gzip member that inflates to a state another unit reads: Lemuroid's FCEUmm states
 };
 
 StateFormat detectStateFormat(ByteSpan file);
@@ -50,7 +53,10 @@ struct StateMagic {
 StateMagic magicOf(StateFormat format);
 
 // Whether `file` begins as a puNES slot file, which carries no mark: a u32
-// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits.
+// version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits
+// (versions up to 29); or a u32 version of 100 or more, the ROM's CRC-32
+// and a u32 size at which the PNG preview begins (or, in a file cut before
+// it, with RAM's flag and size where the version puts them).
 bool hasPunesHeader(ByteSpan file);
 
 // Why a unit refused a file.
@@ -80,12 +86,25 @@ enum class FormatError : std::uint8_t {
     ShorterThanLayout,  // too short for the fixed layout it was to be read as
     OtherKindOfFile,    // another kind of file by its own first bytes (a picture, an archive)
     MissingMark,        // a fixed layout's file without the first bytes every state of it has
+    BadArchive,         // a zip whose directory, headers and sizes do not agree
+    UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
+    BadChecksum,        // data whose CRC-32 is not the one the file gives
 };
 
-// Why a file detected as Gzip is no Mednafen state: InflateFailed when the
-// member does not inflate (damaged or cut short), NotRecognised when it
-// inflates to something else.
+// Why a file detected as Gzip is no state the editor reads: InflateFailed
+// when the member does not inflate (damaged or cut short), NotRecognised
+// when it inflates to something else.
 FormatError gzipFault(ByteSpan file);
+
+// The format of a gzip member's inflated content when a unit other than
+// Mednafen's reads it and it is no gzip member itself; Unknown otherwise.
+StateFormat gzipInnerFormat(ByteSpan content);
+
+// Why a file that begins as a zip archive ("PK" 3 4) is no BizHawk state:
+// BadArchive when its directory and headers do not agree, UnreadableArchive
+// for a zip of a kind the editor does not read, NotRecognised when it holds
+// no entry `BizState 1.0` (bizhawk.cpp).
+FormatError zipFault(ByteSpan file);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.
@@ -158,7 +177,9 @@ extern const FormatUnit kMesen09Unit;    // MST
 extern const FormatUnit kRetroArchUnit;  // rzip and RASTATE around another unit's state
 extern const FormatUnit kQuickNesUnit;   // NESS blocks
 extern const FormatUnit kMednafenUnit;   // MDFNSVST, gzip and raw
-extern const FormatUnit kAresUnit;       // BST1, state version "125" (ares 126)
-extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29
+extern const FormatUnit kAresUnit;       // BST1, the state versions of ares 126 to 148 and after ("125" to "v154")
+extern const FormatUnit kGzipStateUnit;  // one gzip member around another unit's state (Lemuroid)
+extern const FormatUnit kPunesUnit;      // .p00-.p0B, state versions 23 to 29 and 100 to 102
+extern const FormatUnit kBizHawkUnit;    // BizHawk's zip around a QuickNes or NesHawk core state
 
 #endif

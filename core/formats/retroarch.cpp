@@ -192,6 +192,7 @@ FormatError locateRetroArch(ByteSpan file, Located& found)
         else {
             found.inner.reset(new Located);
             result = unit->locate(core, *found.inner);
+            found.inner->format = unit->format;
         }
     }
     if (result != FormatError::None) {

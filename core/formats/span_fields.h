@@ -1,6 +1,6 @@
-// Little-endian u32 fields of a whole file: read checked (u32At) or where
-// the caller has checked the offset (u32Inside), written, and appended to a
-// file being built.
+// Little-endian u32 fields of a whole file: read checked (u32At, and u64At
+// for eight bytes) or where the caller has checked the offset (u32Inside),
+// written, and appended to a file being built.
 #ifndef QUILLFEN_SPAN_FIELDS_H
 #define QUILLFEN_SPAN_FIELDS_H
 
@@ -14,6 +14,17 @@ inline bool u32At(ByteSpan bytes, std::size_t at, std::uint32_t& value)
     if (at > bytes.size || bytes.size - at < 4)
         return false;
     value = getLE(bytes.data + at, 0, 4);
+    return true;
+}
+
+// The same for a u64 of eight bytes.
+inline bool u64At(ByteSpan bytes, std::size_t at, std::uint64_t& value)
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (at > bytes.size || bytes.size - at < 8 || !u32At(bytes, at, low) || !u32At(bytes, at + 4, high))
+        return false;
+    value = static_cast<std::uint64_t>(high) << 32 | low;
     return true;
 }
 

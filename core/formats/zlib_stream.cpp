@@ -185,3 +185,34 @@ FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, By
     std::memcpy(out.data(), header, kGzipHeaderSize);
     return FormatError::None;
 }
+
+FormatError inflateRawExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
+{
+    out.clear();
+    if (compressed.size == 0)
+        return FormatError::InflateFailed;
+    libdeflate_decompressor* d = decompressor();
+    if (!d)
+        return FormatError::InflateFailed;
+    out.resize(expectedSize);
+    std::size_t in = 0, made = 0;
+    libdeflate_result result =
+        libdeflate_deflate_decompress_ex(d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+    if (result != LIBDEFLATE_SUCCESS || made != expectedSize || in != compressed.size) {
+        out.clear();
+        return FormatError::InflateFailed;
+    }
+    return FormatError::None;
+}
+
+FormatError deflateRaw(ByteSpan data, int level, Bytes& out)
+{
+    if (compressAt(level, data, libdeflate_deflate_compress_bound, libdeflate_deflate_compress, out) == 0)
+        return FormatError::DeflateFailed;
+    return FormatError::None;
+}
+
+std::uint32_t crc32Of(ByteSpan data)
+{
+    return libdeflate_crc32(0, data.size ? data.data : nullptr, data.size);
+}

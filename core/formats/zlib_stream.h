@@ -1,5 +1,5 @@
-// The compression calls the format units need: zlib streams and gzip members,
-// always of whole buffers.
+// The compression calls the format units need: zlib streams, gzip members
+// and raw deflate data, always of whole buffers, and the CRC-32.
 #ifndef QUILLFEN_ZLIB_STREAM_H
 #define QUILLFEN_ZLIB_STREAM_H
 
@@ -26,5 +26,16 @@ FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out);
 // Compresses `data` into one gzip member at `level` (zlib's scale, 0-9), with
 // `header` (10 bytes, flags 0) as its header: the one the file had.
 FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, Bytes& out);
+
+// Raw deflate data (no wrapper), as a zip entry of method 8 holds it: it
+// must make exactly `expectedSize` bytes and end exactly at the end of
+// `compressed`. InflateFailed otherwise.
+FormatError inflateRawExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out);
+// Compresses `data` into raw deflate data at `level` (zlib's scale, 0-9; 0
+// writes stored blocks).
+FormatError deflateRaw(ByteSpan data, int level, Bytes& out);
+
+// The CRC-32 (the zip's and gzip's) of `data`.
+std::uint32_t crc32Of(ByteSpan data);
 
 #endif

@@ -1,7 +1,8 @@
-// POSIX: open(O_RDWR), pread, pwrite, close.
+// POSIX: open(O_RDWR), pread, pwrite, close; stat for the mode.
 #include "file_in_place.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,12 @@ bool openInPlace(const char* path, InPlaceFile& file)
         return false;
     file.handle = fd;
     return true;
+}
+
+bool isReadOnlyFile(const char* path)
+{
+    struct stat status;
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR);
 }
 
 bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got)

@@ -42,6 +42,16 @@ bool openInPlace(const char* path, InPlaceFile& file)
     return true;
 }
 
+bool isReadOnlyFile(const char* path)
+{
+    static wchar_t wide[kMaxWidePath];
+    if (!widen(path, wide, kMaxWidePath))
+        return false;
+    DWORD attributes = GetFileAttributesW(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got)
 {
     got = 0;

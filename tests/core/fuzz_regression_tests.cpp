@@ -43,6 +43,16 @@ TEST(FuzzInputs, SeedAndKeptInputsPass)
     }
 }
 
+// Every seed reaches its fuzz target whole: libFuzzer cuts an input to the
+// target's longest, and a seed cut short is never the state it was made as.
+TEST(FuzzInputs, EverySeedFitsItsTargetsLongestInput)
+{
+    for (const auto& input : stateSeedInputs())
+        EXPECT_LE(input.size(), kStateFuzzMaxLen);
+    for (const auto& input : formatSeedInputs())
+        EXPECT_LE(input.size(), kFormatFuzzMaxLen);
+}
+
 // A state file cut to a length measured from the layout's end: empty, one
 // byte short of the furthest block's end, exactly that long.
 enum class Cut { Empty, OneShort, Exact };

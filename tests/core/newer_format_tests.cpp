@@ -91,9 +91,24 @@ const std::vector<Form>& forms()
         {"Mednafen raw with bytes after the total length", StateFormat::Mednafen,
          [](const ConsoleMemory& m) { return withTail(makeMednafenState(m, {-1})); }},
         // ares and puNES
+        // A core's state as one gzip member: Lemuroid's FCEUmm states, and
+        // any other the units read.
+        {"Lemuroid (FCEUmm, gzip)", StateFormat::GzipState, [](const ConsoleMemory& m) { return makeLemuroidState(m); }},
+        {"gzip around a Nestopia UE tree", StateFormat::GzipState,
+         [](const ConsoleMemory& m) { return gzipAroundState(makeNestopiaState(m, false, true)); }},
+        {"gzip around a puNES 0.112 state", StateFormat::GzipState,
+         [](const ConsoleMemory& m) { return gzipAroundState(makePunesState(m, 102)); }},
         {"ares 126", StateFormat::Ares, [](const ConsoleMemory& m) { return makeAresState(m); }},
+        {"ares v134 (no cartridge thread, a gamepad)", StateFormat::Ares,
+         [](const ConsoleMemory& m) { return makeAresState(m, "v132", 1); }},
+        {"ares of the newest source, two gamepads", StateFormat::Ares,
+         [](const ConsoleMemory& m) { return makeAresState(m, "v154", 2); }},
         {"puNES version 29", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 29); }},
         {"puNES version 23", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 23); }},
+        {"puNES version 26", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 26); }},
+        {"puNES version 100 (0.111)", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 100); }},
+        {"puNES version 101", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 101); }},
+        {"puNES version 102 (0.112)", StateFormat::PuNES, [](const ConsoleMemory& m) { return makePunesState(m, 102); }},
     };
     return all;
 }
@@ -167,6 +182,9 @@ TEST(NewerFormats, RestIsTheSameAcrossFormsAndMemories)
          makeMednafenState(two, {-1})},
         {"ares", &kAresUnit, makeAresState(one), makeAresState(two)},
         {"puNES", &kPunesUnit, makePunesState(one, 29), makePunesState(two, 29)},
+        {"puNES 0.112", &kPunesUnit, makePunesState(one, 102), makePunesState(two, 102)},
+        {"Lemuroid and gzip at another level", &kGzipStateUnit, makeLemuroidState(one),
+         gzipMember(makeFceummState(two), 9)},
     };
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
@@ -289,6 +307,13 @@ TEST(NewerFormats, DetectionByFirstBytes)
         FormatError reason;  // what the newer entry says of it
     } members[] = {
         {"Mednafen's state", mednafen, StateFormat::MednafenGzip, FormatError::None},
+        {"the FCEUmm core's state (Lemuroid)", makeLemuroidState(makeMemory(1)), StateFormat::GzipState,
+         FormatError::None},
+        {"a QuickNES state", gzipOf(makeQuickNesState(makeMemory(1))), StateFormat::GzipState, FormatError::None},
+        {"a member inside a member", gzipOf(makeLemuroidState(makeMemory(1))), StateFormat::Gzip,
+         FormatError::NotRecognised},
+        {"an FCEUltra state, which the last entry does not read", gzipOf(makeSampleStateBytes(kKindFCEUltra)),
+         StateFormat::Gzip, FormatError::NotRecognised},
         {"Mednafen's state, compressed by zlib", gzipOf(makeMednafenState(makeMemory(1), {-1})),
          StateFormat::MednafenGzip, FormatError::None},
         {"another file", gzipOf(zeros), StateFormat::Gzip, FormatError::NotRecognised},
@@ -344,6 +369,30 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
     add("a SHA-1 byte the digits do not give", StateFormat::Unknown, [](Bytes& f) { f[4 + 19] ^= 1; });
     add("a digit that is no hex digit", StateFormat::Unknown, [&](Bytes& f) { f[text + 7] = 'g'; });
     add("no zero after the digits", StateFormat::Unknown, [&](Bytes& f) { f[text + 40] = '0'; });
+    // Since 0.111: a version of 100 or more, the ROM's CRC-32 and the size
+    // of what comes before the PNG preview, which must be where it says;
+    // cut before it, RAM where the version puts it.
+    const Bytes sized = makePunesState(makeMemory(4), 102);
+    const std::uint32_t sizeField = get32(sized, 8);
+    auto addSized = [&](const char* name, StateFormat format, auto edit) {
+        Bytes file = sized;
+        edit(file);
+        cases.push_back({name, std::move(file), format});
+    };
+    addSized("a 0.112 slot file", StateFormat::PuNES, [](Bytes&) {});
+    addSized("a 0.112 slot file cut before its preview", StateFormat::PuNES, [&](Bytes& f) { f.resize(sizeField); });
+    addSized("a 0.112 slot file cut after its RAM's size", StateFormat::PuNES, [](Bytes& f) { f.resize(472); });
+    addSized("a version newer than 0.112's", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 103); });
+    addSized("a newer version cut before its preview", StateFormat::Unknown, [&](Bytes& f) {
+        put32(f, 0, 103);
+        f.resize(sizeField);
+    });
+    addSized("a size that points at no preview", StateFormat::Unknown, [&](Bytes& f) {
+        put32(f, 0, 103);
+        put32(f, 8, sizeField - 1);
+    });
+    addSized("version 99", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 99); });
+    addSized("version 256", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 256); });
     for (int kind : kAllKinds)
         cases.push_back({kindName(kind), makeSampleStateBytes(kind), StateFormat::Unknown});
     for (const Case& c : cases) {
@@ -352,6 +401,79 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
             EXPECT_NE(format, StateFormat::PuNES) << c.name;
         else
             EXPECT_EQ(format, c.format) << c.name;
+    }
+}
+
+// Every ares release from 126 on: its version string gives the layout
+// (cartridge thread or not, the CPU's 14, 17 or 16 bytes) and the one size
+// of its state for the board, with 11 bytes for each gamepad from v134;
+// one byte less or more is another board or a cut file.
+TEST(NewerFormats, AresEveryReleaseIsPlacedByItsVersion)
+{
+    const struct {
+        const char* version;
+        std::size_t wramAt, ramAt;
+        bool gamepads;
+    } releases[] = {
+        {"125", 557, 16990, false},  {"127", 557, 16990, false},  {"128", 557, 16990, false},
+        {"129", 557, 16990, false},  {"130", 557, 16990, false},  {"131", 533, 16966, false},
+        {"v131", 533, 16966, false}, {"v132", 533, 16966, true},  {"v140", 557, 16993, true},
+        {"v146", 557, 16993, true},  {"v148", 557, 16993, true},  {"v151", 557, 16993, true},
+        {"v153", 557, 16992, true},  {"v154", 557, 16992, true},
+    };
+    ASSERT_EQ(sizeof releases / sizeof releases[0], sizeof kAresVersions / sizeof kAresVersions[0]);
+    const ConsoleMemory memory = makeMemory(12);
+    for (const auto& release : releases) {
+        for (int gamepads = 0; gamepads <= (release.gamepads ? 2 : 0); ++gamepads) {
+            SCOPED_TRACE(std::string(release.version) + " with gamepads: " + std::to_string(gamepads));
+            const Bytes file = makeAresState(memory, release.version, gamepads);
+            Located found;
+            ASSERT_EQ(kAresUnit.locate(spanOf(file), found), FormatError::None);
+            EXPECT_TRUE(found.memory == memory);
+            EXPECT_EQ(found.places[0].at, release.ramAt);
+            EXPECT_EQ(found.places[1].at, release.wramAt);
+            Located other;
+            EXPECT_EQ(kAresUnit.locate(spanOf(Bytes(file.begin(), file.end() - 1)), other), FormatError::UnknownBoard);
+            Bytes longer = file;
+            longer.push_back(0);
+            EXPECT_EQ(kAresUnit.locate(spanOf(longer), other), FormatError::UnknownBoard);
+        }
+    }
+    // The newest source's state as seen: 21,719 bytes with both gamepads.
+    EXPECT_EQ(makeAresState(memory, "v154", 2).size(), 21719u);
+    // A release's state under another release's version string.
+    Bytes renamed = makeAresState(memory, "v132");
+    std::memcpy(renamed.data() + 5, "v140", 4);
+    Located found;
+    EXPECT_EQ(kAresUnit.locate(spanOf(renamed), found), FormatError::UnknownBoard);
+}
+
+// Where the walk of each version's variables puts the memories: for
+// version 102 the places seen in states that puNES 0.112 wrote of an MMC1
+// cartridge (RAM at 472, WRAM at 2,532, 23,436 bytes before the preview);
+// version 100 writes one byte fewer before RAM.
+TEST(NewerFormats, PunesMemoriesLieWhereTheVersionPutsThem)
+{
+    const struct {
+        std::uint32_t version;
+        std::size_t ramAt, wramAt, sizeField;
+    } versions[] = {
+        {102, 472, 2532, 23436},
+        {101, 472, 2532, 23436},
+        {100, 471, 2531, 23435},
+        {29, 570, 10814, 0},
+    };
+    const ConsoleMemory memory = makeMemory(6);
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.version);
+        const Bytes file = makePunesState(memory, v.version);
+        Located found;
+        ASSERT_EQ(kPunesUnit.locate(spanOf(file), found), FormatError::None);
+        ASSERT_EQ(found.places.size(), 2u);
+        EXPECT_EQ(found.places[0].at, v.ramAt);
+        EXPECT_EQ(found.places[1].at, v.wramAt);
+        if (v.sizeField != 0)
+            EXPECT_EQ(get32(file, 8), v.sizeField);
     }
 }
 
@@ -390,6 +512,7 @@ TEST(NewerFormats, ForeignFormatForTheFixedEntries)
          Bytes(mednafenGzip.begin(), mednafenGzip.end() - 1), StateFormat::Unknown},
         {"a gzip member of another file through FCEUltra", kKindFCEUltra, gzipMember(Bytes(64, 0), 6),
          StateFormat::Unknown},
+        {"Lemuroid through Nesticle", kKindNesticle, makeLemuroidState(memory), StateFormat::GzipState},
         {"ares through FCEUltra", kKindFCEUltra, makeAresState(memory), StateFormat::Ares},
         {"puNES through Nesticle", kKindNesticle, makePunesState(memory, 29), StateFormat::PuNES},
         {"a short file", kKindFCEUltra, {'F', 'C'}, StateFormat::Unknown},
@@ -453,13 +576,29 @@ TEST(NewerFormats, EveryEntryAgainstEverySample)
         {"ares.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
         // No mark: the fixed entries tell it by its header all the same.
         {"punes.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES, FormatError::None},
+        // A zip is told by its directory at its end, which the fixed entries read too.
+        {"bizhawk.QuickNes.QuickSave1.State", {F::BizHawk, F::BizHawk, F::BizHawk, F::BizHawk}, false, NewerStep::Ok,
+         F::BizHawk, FormatError::None},
+        {"bizhawk.NesHawk.QuickSave2.State", {F::BizHawk, F::BizHawk, F::BizHawk, F::BizHawk}, false, NewerStep::Ok,
+         F::BizHawk, FormatError::None},
+        {"punes-0.112.p00", {F::PuNES, F::PuNES, F::PuNES, F::PuNES}, false, NewerStep::Ok, F::PuNES,
+         FormatError::None},
+        {"ares-v154.bs1", {F::Ares, F::Ares, F::Ares, F::Ares}, false, NewerStep::Ok, F::Ares, FormatError::None},
+        // A gzip member is read whole by the fixed entries too.
+        {"lemuroid.slot1", {F::GzipState, F::GzipState, F::GzipState, F::GzipState}, false, NewerStep::Ok,
+         F::GzipState, FormatError::None},
+        {"openemu.oesavestate/State", {F::Nestopia, F::Nestopia, F::Nestopia, F::Nestopia}, true, NewerStep::Ok,
+         F::Nestopia, FormatError::None},
     };
     ASSERT_EQ(sampleFiles().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         const SampleFile& sample = sampleFiles()[i];
         ASSERT_STREQ(sample.name, row.sample);
-        ScratchPath path(row.sample);
+        // OpenEmu's State in its folder: the folder's name joined to the rest.
+        std::string flat = row.sample;
+        std::replace(flat.begin(), flat.end(), '/', '-');
+        ScratchPath path(flat);
         ASSERT_TRUE(writeFile(path.str(), sample.make()));
         for (int kind : kAllKinds) {
             const ForeignFormat foreign = foreignFormatFor(path.str().c_str(), kind);
@@ -663,6 +802,16 @@ std::vector<Refusal> malformedFiles()
         [](Bytes& f) { overwrite(f, "\x04WRAM", "\x04WRAX"); });
     add("Mednafen WRAM of the wrong size", mdfn, FormatError::WrongWramSize,
         [](Bytes& f) { shrinkVariable(f, "MAPR", "\x04WRAM"); });
+    // Lemuroid: what the state inside says, and a member of a plain header.
+    const Bytes lemuroid = makeLemuroidState(memory);
+    add("Lemuroid member with a file name", lemuroid, FormatError::NotSupported, [](Bytes& f) {
+        const std::string name("game.state", 11);
+        f.insert(f.begin() + 10, name.begin(), name.end());
+        f[3] = 0x08;  // FNAME
+    });
+    Bytes fceummWithoutWram = makeFceummState(memory);
+    overwrite(fceummWithoutWram, "WRAM", "WRAX");
+    add("Lemuroid state without WRAM inside", gzipAroundState(fceummWithoutWram), FormatError::MissingWram, none);
     add("Mednafen gzip member with a file name", makeMednafenState(memory, {}), FormatError::NotSupported,
         [](Bytes& f) {
             const std::string name("slot.mc0", 9);
@@ -710,6 +859,41 @@ std::vector<Refusal> malformedFiles()
         [&](Bytes& f) { put32(f, punesBatteryFlag, 7); });
     add("puNES battery part beyond 8 KiB", punes, FormatError::WrongWramSize,
         [&](Bytes& f) { put32(f, punesBatteryFlag + 4, 0x2000); });
+    // The screen ends the file, so an MMC1 cartridge's file has one length.
+    add("puNES cut short by a byte", punes, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("puNES of version 23 cut short by a byte", makePunesState(memory, 23), FormatError::Truncated,
+        [](Bytes& f) { f.pop_back(); });
+    add("puNES a byte longer", punes, FormatError::UnknownBoard, [](Bytes& f) { f.push_back(0); });
+    add("puNES CHR RAM flag neither 0 nor 1", punes, FormatError::UnknownBoard,
+        [&](Bytes& f) { put32(f, punesBatteryFlag + 8 + 16, 2); });
+
+    // puNES 0.112 (version 102): each memory's flag and size, walked from
+    // the version's variables; the size field counts what comes before
+    // the PNG preview, which ends the file.
+    const Bytes sized = makePunesState(memory, 102);
+    const std::uint32_t sizeField = get32(sized, 8);
+    const std::size_t sizedRam = 460, sizedWram = 2520;
+    add("puNES version newer than 0.112's", sized, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 103); });
+    add("puNES 0.112 read as version 100, a byte short", sized, FormatError::BadHeader,
+        [](Bytes& f) { put32(f, 0, 100); });
+    add("puNES 0.112 cut inside its preview", sized, FormatError::Truncated, [](Bytes& f) { f.pop_back(); });
+    add("puNES 0.112 cut before its preview", sized, FormatError::Truncated, [&](Bytes& f) { f.resize(sizeField); });
+    add("puNES 0.112 cut inside WRAM", sized, FormatError::Truncated, [](Bytes& f) { f.resize(3000); });
+    add("puNES 0.112 with bytes after its preview", sized, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
+    add("puNES 0.112 size field a byte more", sized, FormatError::BadHeader,
+        [&](Bytes& f) { put32(f, 8, sizeField + 1); });
+    add("puNES 0.112 without RAM", sized, FormatError::MissingRam, [&](Bytes& f) { put32(f, sizedRam, 0); });
+    add("puNES 0.112 RAM flag neither 0 nor 1", sized, FormatError::BadHeader, [&](Bytes& f) { put32(f, sizedRam, 2); });
+    add("puNES 0.112 RAM of 4 KiB", sized, FormatError::WrongRamSize, [&](Bytes& f) { put32(f, sizedRam + 4, 0x1000); });
+    add("puNES 0.112 without WRAM", sized, FormatError::MissingWram, [&](Bytes& f) { put32(f, sizedWram, 0); });
+    add("puNES 0.112 WRAM of 16 KiB", sized, FormatError::WrongWramSize,
+        [&](Bytes& f) { put32(f, sizedWram + 4, 0x4000); });
+    add("puNES 0.112 CHR RAM past the end", sized, FormatError::Truncated,
+        [&](Bytes& f) { put32(f, sizedWram + 12 + 0x2000 + 8, 1); });
+    add("puNES 0.112 of a board with more mapper variables", sized, FormatError::UnknownBoard, [&](Bytes& f) {
+        f.insert(f.begin() + sizeField, 4, 0);
+        put32(f, 8, sizeField + 4);
+    });
     return cases;
 }
 

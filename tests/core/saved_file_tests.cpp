@@ -132,6 +132,77 @@ TEST(SavedFile, AFileThatCanNoLongerTakeTheSaveIsRefusedAsBefore)
     EXPECT_EQ(saved.cause, FileCause::Missing);
 }
 
+// A state of today's formats replaced, before Save, by a state that
+// another emulator wrote is refused and named, asked or not, and left as it
+// is; one that the same emulator wrote in another form (compressed or not,
+// rzip or not around the same core) is the changed-since-open question.
+TEST(SavedFile, AStateOfAnotherEmulatorInItsPlaceIsRefusedAndNamed)
+{
+    using Make = Bytes (*)(std::uint32_t seed);
+    const Make fceux = [](std::uint32_t s) { return makeFceuxState(makeMemory(s), true); };
+    const Make fceuxRaw = [](std::uint32_t s) { return makeFceuxState(makeMemory(s), false); };
+    const Make mesen2 = [](std::uint32_t s) { return makeMesen2State(makeMemory(s), true); };
+    const Make ares = [](std::uint32_t s) { return makeAresState(makeMemory(s)); };
+    const Make punes = [](std::uint32_t s) { return makePunesState(makeMemory(s), 29); };
+    const Make quicknes = [](std::uint32_t s) { return makeQuickNesState(makeMemory(s)); };
+    const Make mednafen = [](std::uint32_t s) { return makeMednafenState(makeMemory(s), {}); };
+    const Make mednafenRaw = [](std::uint32_t s) {
+        MednafenForm raw;
+        raw.gzipLevel = -1;
+        return makeMednafenState(makeMemory(s), raw);
+    };
+    const Make nestopiaUe = [](std::uint32_t s) { return makeNestopiaState(makeMemory(s), false, false); };
+    const Make retroArchNestopia = [](std::uint32_t s) {
+        return wrapRzip(wrapRastate(makeNestopiaState(makeMemory(s), false, true), false), 4096);
+    };
+    const Make retroArchNestopiaRaw = [](std::uint32_t s) {
+        return wrapRastate(makeNestopiaState(makeMemory(s), false, true), false);
+    };
+    const Make retroArchQuickNes = [](std::uint32_t s) {
+        return wrapRzip(wrapRastate(makeQuickNesState(makeMemory(s)), false), 4096);
+    };
+    struct Case {
+        const char* name;
+        Make opened;
+        Make replaced;
+        const char* result;
+        StateFormat named;  // for OtherEmulator
+    };
+    const Case cases[] = {
+        {"FCEUX by Mesen", fceux, mesen2, "OtherEmulator", StateFormat::Mesen2},
+        {"FCEUX by ares", fceux, ares, "OtherEmulator", StateFormat::Ares},
+        {"FCEUX by puNES", fceux, punes, "OtherEmulator", StateFormat::PuNES},
+        {"FCEUX by QuickNES", fceux, quicknes, "OtherEmulator", StateFormat::QuickNES},
+        {"FCEUX by Mednafen", fceux, mednafen, "OtherEmulator", StateFormat::MednafenGzip},
+        {"FCEUX by RetroArch", fceux, retroArchNestopia, "OtherEmulator", StateFormat::RetroArchRzip},
+        {"Nestopia UE by RetroArch's Nestopia", nestopiaUe, retroArchNestopia, "ChangedSinceOpen",
+         StateFormat::Unknown},
+        {"RetroArch's Nestopia by its QuickNES", retroArchNestopia, retroArchQuickNes, "OtherEmulator",
+         StateFormat::QuickNES},
+        {"RetroArch rzip by RetroArch plain", retroArchNestopia, retroArchNestopiaRaw, "ChangedSinceOpen",
+         StateFormat::Unknown},
+        {"FCEUX compressed by FCEUX raw", fceux, fceuxRaw, "ChangedSinceOpen", StateFormat::Unknown},
+        {"Mednafen gzip by Mednafen raw", mednafen, mednafenRaw, "ChangedSinceOpen", StateFormat::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchPath path("replaced.state");
+        ASSERT_TRUE(writeFile(path.str(), c.opened(1)));
+        FileSnapshot opened;
+        ASSERT_EQ(stepName(loadNewerState(path.str().c_str(), &opened).step), "Ok");
+        gameState.gold = 50000;
+        const Bytes replaced = c.replaced(2);
+        ASSERT_TRUE(writeFile(path.str(), replaced));
+        const NewerResult stopped = saveNewerState(path.str().c_str(), &opened, IfChanged::Stop);
+        EXPECT_EQ(stepName(stopped.step), c.result);
+        if (stopped.step == NewerStep::OtherEmulator) {
+            EXPECT_EQ(formatName(stopped.format), formatName(c.named));
+            EXPECT_EQ(stepName(saveNewerState(path.str().c_str(), &opened, IfChanged::Overwrite).step), c.result);
+        }
+        EXPECT_EQ(model::firstByteDifference(readFile(path.str()), replaced), "");
+    }
+}
+
 // A read-only state is not replaced, as the fixed entries do not write one;
 // once it may be written again, it saves.
 TEST(SavedFile, ReadOnlyStateIsRefusedAndLeftAsItIs)

@@ -257,13 +257,14 @@ TEST(StateIo, FileThatCannotBeOpenedIsNeitherReadNorWritten)
         const char* what;
         const std::string& path;
         bool applies;
+        StateResult result;
     };
-    // Whoever may write a read-only file anyway (root) cannot test that row.
-    bool readOnlyHolds = !std::fstream(readOnly.str(), std::ios::in | std::ios::out | std::ios::binary).is_open();
-    const Case cases[] = {{"missing", missing.str(), true},
-                          {"a directory", directory.str(), true},
-                          {"locked by another handle", locked.str(), lock->held()},
-                          {"read-only", readOnly.str(), readOnlyHolds}};
+    // A read-only file is refused by its mark, also where it could be
+    // written anyway (by root, or an administrator on Windows).
+    const Case cases[] = {{"missing", missing.str(), true, StateResult::CannotOpen},
+                          {"a directory", directory.str(), true, StateResult::CannotOpen},
+                          {"locked by another handle", locked.str(), lock->held(), StateResult::CannotOpen},
+                          {"read-only", readOnly.str(), true, StateResult::ReadOnly}};
     for (const Case& c : cases) {
         if (!c.applies) {
             std::printf("note: no file %s can be made here; that row is left out\n", c.what);
@@ -273,9 +274,9 @@ TEST(StateIo, FileThatCannotBeOpenedIsNeitherReadNorWritten)
             SCOPED_TRACE(std::string(c.what) + ", " + kindName(kind));
             const GameState before = scrambledState(31);
             gameState = before;
-            EXPECT_EQ(loadState(c.path, kind), StateResult::CannotOpen);
+            EXPECT_EQ(loadState(c.path, kind), c.result);
             EXPECT_EQ(model::firstDifference(gameState, before), "");
-            EXPECT_EQ(saveState(c.path, kind), StateResult::CannotOpen);
+            EXPECT_EQ(saveState(c.path, kind), c.result);
             EXPECT_EQ(model::firstDifference(gameState, before), "");
         }
     }
@@ -285,6 +286,46 @@ TEST(StateIo, FileThatCannotBeOpenedIsNeitherReadNorWritten)
     lock.reset();
     EXPECT_EQ(model::firstByteDifference(readFile(locked.str()), content), "");
     EXPECT_EQ(model::firstByteDifference(readFile(readOnly.str()), content), "");
+}
+
+// A file opened only to be looked at is read, read-only or not, as loadState
+// reads it; what cannot be read leaves gameState as it was.
+TEST(StateIo, LoadForReadingReadsAReadOnlyFileAndRefusesWhatLoadRefuses)
+{
+    namespace fs = std::filesystem;
+    ScratchPath readOnly("looked-at.state");
+    ScratchPath shortFile("looked-at-short.state");
+    ScratchPath missing("looked-at-missing.state");
+    for (int kind : kAllKinds) {
+        SCOPED_TRACE(kindName(kind));
+        const Bytes content = makeStateBytes(kind, 57);
+        fs::remove(readOnly.str());
+        ASSERT_TRUE(writeFile(readOnly.str(), content));
+        fs::permissions(readOnly.str(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        gameState = scrambledState(5);
+        FileSnapshot opened;
+        ASSERT_EQ(loadStateForReading(readOnly.str().c_str(), kind, &opened), StateResult::Ok);
+        EXPECT_EQ(model::firstDifference(gameState, decoded(content, kind)), "");
+        EXPECT_TRUE(opened.taken);
+        EXPECT_TRUE(opened.bytes == content);
+        EXPECT_EQ(model::firstByteDifference(readFile(readOnly.str()), content), "");
+        fs::permissions(readOnly.str(), fs::perms::owner_write, fs::perm_options::add);
+
+        Bytes cut = content;
+        cut.resize(static_cast<std::size_t>(model::layoutLength(kind) - 1));
+        ASSERT_TRUE(writeFile(shortFile.str(), cut));
+        const struct {
+            const std::string& path;
+            StateResult result;
+        } refused[] = {{shortFile.str(), StateResult::TooShort}, {missing.str(), StateResult::CannotOpen}};
+        for (const auto& r : refused) {
+            const GameState before = scrambledState(6);
+            gameState = before;
+            EXPECT_EQ(loadStateForReading(r.path.c_str(), kind, &opened), r.result);
+            EXPECT_EQ(model::firstDifference(gameState, before), "");
+        }
+    }
 }
 
 // A file that ends before the layout's furthest block is refused: the load

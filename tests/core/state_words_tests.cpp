@@ -65,11 +65,11 @@ TEST(StateWords, RefusalsNameTheEntryInEachFrontEndsWords)
          "bytes: if it is one, choose \"Nesticle\" as the emulator and open it again."},
         // Rows of one format before the row for all.
         {StateFormat::Gzip, FormatError::NotRecognised, kMenu,
-         "This file looks like a gzip-compressed file. It inflates to something that is not a Mednafen save "
-         "state: it holds another kind of file."},
+         "This file looks like a gzip-compressed file. It inflates to something that is not a save state the "
+         "editor reads: it holds another kind of file."},
         {StateFormat::PuNES, FormatError::UnknownVersion, kMenu,
          "This file looks like a puNES save state. Its state version is one the editor cannot read: it reads "
-         "puNES states of versions 23 to 29."},
+         "puNES states of versions 23 to 29 and 100 to 102 (puNES 0.111 and 0.112)."},
         {StateFormat::Mesen2, FormatError::UnknownVersion, kMenu,
          "This file looks like a Mesen 2 or MesenCE save state. It is of a version of its format that the "
          "editor cannot read."},

@@ -17,6 +17,8 @@
 #include "state_io_seam.h"
 #include "ui.h"
 
+#include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,21 +106,13 @@ public:
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(reader_, INVALID_HANDLE_VALUE) << "cannot open " << path_;
     }
-    // The read-only attribute. Whoever may write such a file anyway (root
-    // under Wine) gets it held by a reader as well, which refuses writing
-    // as the attribute would.
+    // The read-only attribute, and nothing else: whoever may write such a
+    // file anyway (the superuser under Wine, an administrator) must find it
+    // refused all the same.
     void makeReadOnly()
     {
         ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
         readOnly_ = true;
-        HANDLE writer = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (writer != INVALID_HANDLE_VALUE) {
-            CloseHandle(writer);
-            std::printf("note: the read-only attribute does not stop writing here; a reader holds the file too\n");
-            holdForReading();
-        }
     }
     void remove() { ASSERT_TRUE(DeleteFileA(path_.c_str())); }
     void replaceByFolder()
@@ -274,9 +268,8 @@ const OpenFault kOpenFaults[] = {
     // The dialog goes into a folder whose name is typed; it never returns it.
     {"Folder", [](BadFile& f) { f.replaceByFolder(); }, true, Told::NoFileForYou},
     // One character more than the program keeps: refused with its own
-    // message, never cut. (A name of more than about 263 characters typed
-    // into Wine 8's dialog overruns a buffer of the dialog's own and ends the
-    // process, so none is typed here.)
+    // message, never cut (longer names: LongNameBeyondAscii,
+    // LongNameInItsFolder).
     {"PathOf256Characters",
      [](BadFile& f) {
          std::string folder;
@@ -457,6 +450,8 @@ const LongName kLongNames[] = {
     {"CyrillicOf140", 0x0430, 140}, {"CyrillicOf254", 0x0430, 254}, {"CyrillicOf255", 0x0430, 255},
     {"CyrillicOf256", 0x0430, 256}, {"CjkOf140", 0x4E00, 140},      {"CjkOf254", 0x4E00, 254},
     {"CjkOf255", 0x4E00, 255},      {"CjkOf256", 0x4E00, 256},
+    {"CyrillicOf259", 0x0430, 259}, {"CyrillicOf260", 0x0430, 260}, {"CyrillicOf261", 0x0430, 261},
+    {"CyrillicOf400", 0x0430, 400}, {"CyrillicOf1000", 0x0430, 1000}, {"CjkOf260", 0x4E00, 260},
 };
 
 void PrintTo(const LongName& n, std::ostream* os)
@@ -550,6 +545,106 @@ TEST_P(LongNameBeyondAscii, IsTheFileChosenUpTo255CharactersAndRefusedBeyond)
 INSTANTIATE_TEST_SUITE_P(Faults, LongNameBeyondAscii, testing::ValuesIn(kLongNames),
                          [](const testing::TestParamInfo<LongName>& info) { return info.param.name; });
 
+// A name whose whole path is longer than the editor keeps, reached in the
+// dialog's own folder: typed there as a name alone, or double-clicked in the
+// dialog's list. The dialog is closed and the editor's own message says why,
+// before the dialog builds the whole path (Wine's builds it in a buffer of
+// MAX_PATH characters and ended the program beyond it). The double-click
+// of a name that fits loads it, which shows that the click reached the list.
+enum class Reach { TypedInItsFolder, DoubleClicked };
+
+struct DeepName {
+    const char* name;
+    Reach reach;
+    std::size_t length;  // of the whole path; its folder has 200 characters
+};
+
+const DeepName kDeepNames[] = {
+    {"TypedOf300", Reach::TypedInItsFolder, 300},    {"TypedOf450", Reach::TypedInItsFolder, 450},
+    {"DoubleClickedOf230", Reach::DoubleClicked, 230}, {"DoubleClickedOf300", Reach::DoubleClicked, 300},
+    {"DoubleClickedOf450", Reach::DoubleClicked, 450},
+};
+
+void PrintTo(const DeepName& n, std::ostream* os)
+{
+    *os << n.name;
+}
+
+BOOL CALLBACK findListView(HWND window, LPARAM found)
+{
+    if (className(window) != "SysListView32")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Goes into `folder` as a player does by typing its name, then reaches its
+// one file as `reach` says.
+Reply reachInFolder(const std::string& folder, const std::string& name, Reach reach)
+{
+    return custom([folder, name, reach](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        SetWindowTextA(box, folder.c_str());
+        SendMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+        if (reach == Reach::TypedInItsFolder) {
+            SetWindowTextA(box, name.c_str());
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+            return;
+        }
+        HWND list = nullptr;
+        EnumChildWindows(picker, findListView, reinterpret_cast<LPARAM>(&list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the dialog is not in " << folder;
+        LVITEMA item = {};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        NMITEMACTIVATE click = {};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+        click.hdr.code = NM_DBLCLK;
+        click.iItem = 0;
+        SendMessageA(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    });
+}
+
+class LongNameInItsFolder : public Faults, public testing::WithParamInterface<DeepName> {};
+
+TEST_P(LongNameInItsFolder, IsRefusedWithTheEditorsOwnMessage)
+{
+    const DeepName& n = GetParam();
+    const std::string folder = tempDir() + "\\" + n.name + std::string(200 - tempDir().size() - 1 - std::strlen(n.name), 'd');
+    ASSERT_EQ(folder.size(), 200u);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    BadFile file(folder + "\\" + std::string(n.length - 200 - 1 - 4, 'f') + ".fc0");
+    file.setPath(file.path(), folder);
+    ASSERT_EQ(file.path().size(), n.length);
+    const Bytes bytes = makeStateBytes(kKind, 60);
+    ASSERT_TRUE(writeFile(file.path(), bytes));
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    const bool fits = n.length <= static_cast<std::size_t>(kMaxPathChars);
+    expect(reachInFolder(folder, file.path().substr(201), n.reach));
+    if (!fits)
+        expect(ok());
+    command(dialog, openCommand(kKind));
+
+    if (fits) {
+        EXPECT_EQ(std::string(editorContext.filePath), file.path());
+    } else {
+        ASSERT_FALSE(seen().empty());
+        expectTold(seen().back(), dialog, Told::NameTooLong, "");
+        EXPECT_TRUE(sameGameState(gameState, stateBefore));
+        expectSameContext(contextBefore);
+    }
+    EXPECT_EQ(readFile(file.path()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LongNameInItsFolder, testing::ValuesIn(kDeepNames),
+                         [](const testing::TestParamInfo<DeepName>& info) { return info.param.name; });
+
 // The entry for today's emulators keeps names the same way: one character
 // too many is refused with the same words, and nothing is loaded.
 TEST_F(Faults, NewerEntryRefusesANameBeyond255Characters)
@@ -633,6 +728,124 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
                          [](const testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+
+// ---- read-only -------------------------------------------------------------
+
+const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
+const char kReadOnlyAtOpen[] =
+    "This file is read-only, so the editor cannot save into it. Clear its read-only attribute and open it "
+    "again, or tick \"Open as read-only\" in the open-file dialog to look at it without saving.";
+const char kReadOnlyAtSave[] =
+    "The file was not saved. The file is read-only. Clear its read-only attribute and save again.\n\n"
+    "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
+const char kOpenedForReading[] =
+    "The file was not saved: it was opened with \"Open as read-only\" ticked, and the editor writes nothing "
+    "into a file opened so. To save edits into it, open it again with that box clear and make them there (a "
+    "new Open reads the file afresh).\n\nNothing was written.";
+
+// Ticks "Open as read-only" in the open-file dialog, types `path` and
+// presses Open.
+Reply chooseFileToLookAt(const std::string& path)
+{
+    return custom([path](HWND picker) {
+        HWND box = fileNameBox(picker);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(GetDlgItem(picker, chx1), nullptr) << "no read-only box";
+        CheckDlgButton(picker, chx1, BST_CHECKED);
+        SetWindowTextA(box, path.c_str());
+        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+    });
+}
+
+// A state marked read-only, or opened with "Open as read-only" ticked, is
+// never written, whoever runs the program (these tests run as the
+// superuser under Wine too, for whom the mark does not stop a write): one
+// marked at Open is refused with the way to look at it; one opened ticked
+// opens and its Save says why nothing is written; one marked after Open is
+// refused at Save, and saved once the mark is gone.
+struct ReadOnlyCase {
+    const char* name;
+    bool newer;           // a state of today's formats, else the fixed layout's
+    bool markedAtOpen;    // the read-only attribute before Open
+    bool ticked;          // "Open as read-only"
+    const char* atOpen;   // the refusal at Open, or nullptr: it opens
+    const char* atSave;   // the refusal at Save
+};
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"MarkedAtOpen", false, true, false, kReadOnlyAtOpen, nullptr},
+    {"MarkedAtSave", false, false, false, nullptr, kReadOnlyAtSave},
+    {"Ticked", false, false, true, nullptr, kOpenedForReading},
+    {"MarkedAndTicked", false, true, true, nullptr, kOpenedForReading},
+    {"NewerTicked", true, false, true, nullptr, kOpenedForReading},
+    {"NewerMarkedAndTicked", true, true, true, nullptr, kOpenedForReading},
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadOnlyState : public Faults, public testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyState, IsNeverWritten)
+{
+    const ReadOnlyCase& c = GetParam();
+    const Bytes bytes = c.newer ? makeFceuxState(makeMemory(61), true) : makeStateBytes(kKind, 61);
+    BadFile file(writeState(bytes, "read-only"));
+    if (c.markedAtOpen)
+        file.makeReadOnly();
+    const GameState stateBefore = gameState;
+    const EditorContext contextBefore = editorContext;
+
+    expect(c.ticked ? chooseFileToLookAt(file.path()) : chooseFile(file.path()));
+    if (c.atOpen)
+        expect(ok());
+    command(dialog, c.newer ? IDM_OPEN_NEWER : openCommand(kKind));
+    if (c.atOpen) {
+        ASSERT_FALSE(seen().empty());
+        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atOpen + "\n\n" + kNothingLoaded);
+        EXPECT_TRUE(sameGameState(gameState, stateBefore));
+        expectSameContext(contextBefore);
+        EXPECT_EQ(readFile(file.path()), bytes);
+        // Save still goes to the file loaded before.
+        expect(ok());
+        command(dialog, IDM_SAVE);
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        EXPECT_EQ(readFile(goodPath), goodBytesSaved());
+        return;
+    }
+    ASSERT_EQ(std::string(editorContext.filePath), file.path());
+    if (!c.markedAtOpen && !c.ticked)
+        file.makeReadOnly();
+
+    choose(dialog, IDC_MEMBER_LIST, kMember);
+    setItemText(dialog, IDC_LEVEL, kTypedLevel);
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    ASSERT_FALSE(seen().empty());
+    expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
+    EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+    EXPECT_EQ(gameState.party[kMember].level, 77);
+
+    // With the mark gone, a file opened ticked is still not written; one
+    // opened for saving is.
+    file.restore(bytes);
+    expect(ok());
+    command(dialog, IDM_SAVE);
+    if (c.ticked) {
+        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
+        EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+    } else {
+        EXPECT_EQ(seen().back().text, "Save Complete");
+        Bytes expected = bytes;
+        model::writeField(expected, kKind, model::memberField(kMember, "level"), 77);
+        EXPECT_EQ(readFile(file.path()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadOnlyState, testing::ValuesIn(kReadOnlyCases),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
 
 // A save whose writes fail partway, made to fail through the save's file
 // calls: the message says what became of the file, and the next save, once

@@ -60,6 +60,10 @@ const std::vector<SeenWindow>& seen();
 // then clears the script.
 void checkScriptDone();
 
+// Fails the test unless `box` is an "Error" message box with the warning
+// icon, owned by `owner`, that says exactly `text`.
+void expectError(const SeenWindow& box, HWND owner, const std::string& text);
+
 // What the code last passed to GetOpenFileNameA, copied at the call.
 struct OpenRequest {
     bool called = false;

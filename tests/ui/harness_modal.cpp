@@ -240,6 +240,14 @@ Reply chooseFile(const std::string& path)
     return Reply{Reply::ChooseFile, path, {}};
 }
 
+void expectError(const SeenWindow& box, HWND owner, const std::string& text)
+{
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.icon, Icon::Warning);
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.text, text);
+}
+
 Reply custom(std::function<void(HWND)> action)
 {
     return Reply{Reply::Custom, {}, std::move(action)};

@@ -175,9 +175,10 @@ TEST_P(OpenEachKind, ShowsTheFileAndAnUneditedSaveKeepsItsBytes)
     EXPECT_EQ(request.owner, dialog);
     EXPECT_EQ(request.filter, GetParam().filter);
     EXPECT_EQ(request.prefilled, "");
-    // 255 characters of the code page at up to 3 bytes each, the ending
-    // zero, and one byte more that only a name cut to the buffer reaches.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The longest path of the system, 32,767 characters of the code page at
+    // up to 3 bytes each, the ending zero, and one byte more that only a name
+    // cut to the buffer reaches.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.flags, static_cast<DWORD>(OFN_EXPLORER));
     EXPECT_FALSE(request.initialDir);
@@ -504,6 +505,8 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
         "&File > &Open > &Any Emulator (Detect from File) 40015",
         "&File > &Save 40006",
         "&File > E&xit 40002",
+        "&File > -",
+        "&File > Put Back the File as Opened 40016",
         "&View",
         "&View > Act&3 40007",
         "&View > &Return 40008",

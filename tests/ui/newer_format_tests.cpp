@@ -10,6 +10,8 @@
 #include "console_memory.h"
 #include "fixture_bytes.h"
 #include "format_fixtures.h"
+#include "formats/zip_archive.h"
+#include "formats/zstd_frame.h"
 #include "formats/format.h"
 #include "game_state.h"
 #include "resource.h"
@@ -130,14 +132,6 @@ private:
     bool held_ = false;
 };
 
-void expectError(const SeenWindow& box, HWND owner, const std::string& text)
-{
-    EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.icon, Icon::Warning);
-    EXPECT_EQ(box.owner, owner);
-    EXPECT_EQ(box.text, text);
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);
@@ -255,7 +249,7 @@ const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
                             "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
 const char kGzipOfAnotherFile[] =
     "This file looks like a gzip-compressed file. "
-    "It inflates to something that is not a Mednafen save state: it holds another kind of file.";
+    "It inflates to something that is not a save state the editor reads: it holds another kind of file.";
 
 struct RefusedCase {
     const char* name;
@@ -301,7 +295,8 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      "This file looks like an ares save state. It was written by a version of ares whose states the editor "
-     "cannot read: it reads those of ares 126 (state version 125)."},
+     "cannot read: it reads those of ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, "
+     "v146, v148, v151, v153 and v154)."},
     {"AresCutShort",
      [] {
          Bytes bytes = makeAresState(makeMemory(4));
@@ -313,7 +308,8 @@ const RefusedCase kRefusedCases[] = {
      "short, or a state of another console."},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
-     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29."},
+     "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
+     "(puNES 0.111 and 0.112)."},
     // gzip members that are no Mednafen state: no Nesticle hint.
     {"GzipOfRandomBytes",
      [] {
@@ -330,8 +326,28 @@ const RefusedCase kRefusedCases[] = {
          return bytes;
      },
      kGzipDamaged},
-    {"GzipOfAnotherFile", [] { return gzipMember(makeFceuxState(makeMemory(4), false), 6); },
+    {"GzipOfAnotherFile", [] { return gzipMember(Bytes(4096, 0x5A), 6); },
      kGzipOfAnotherFile},
+    // BizHawk: a .State cut short, and a zip that is none.
+    {"BizHawkCutShort",
+     [] {
+         Bytes bytes = makeBizHawkState(makeMemory(4), {});
+         bytes.resize(bytes.size() - 40);
+         return bytes;
+     },
+     "This file looks like a zip archive. "
+     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short."},
+    {"BizHawkOfAnotherCore",
+     [] {
+         Bytes core = makeBizHawkCoreState(makeMemory(4), BizHawkCore::QuickNes);
+         core.resize(core.size() - 0x2000);  // a board without battery RAM
+         core[0] = static_cast<std::uint8_t>(core.size() - 13);
+         core[1] = static_cast<std::uint8_t>((core.size() - 13) >> 8);
+         return makeBizHawkStateAround(core, {});
+     },
+     "This file looks like a BizHawk save state. Its size or contents fit no cartridge board whose state the "
+     "editor can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also "
+     "be cut short, or a state of another console."},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -358,15 +374,16 @@ TEST_P(RefusedFile, TellsWhatItLooksLikeAndWhyAndLoadsNothing)
         "*.state;*.state1;*.state2;*.state3;*.state4;*.state5;*.state6;*.state7;*.state8;*.state9;*.state.auto"
         ";*.mc0;*.mc1;*.mc2;*.mc3;*.mc4;*.mc5;*.mc6;*.mc7;*.mc8;*.mc9"
         ";*.bs1;*.bs2;*.bs3;*.bs4;*.bs5;*.bs6;*.bs7;*.bs8;*.bs9"
-        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B"
-        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9",
+        ";*.p00;*.p01;*.p02;*.p03;*.p04;*.p05;*.p06;*.p07;*.p08;*.p09;*.p0A;*.p0B;*.State"
+        ";*.sta;*.st1;*.st2;*.st3;*.st4;*.st5;*.st6;*.st7;*.st8;*.st9;*.ns;*.ns1;*.ns2;*.ns3;*.ns4;*.ns5;*.ns6;*.ns7;*.ns8;*.ns9"
+        ";*.svs;*.slot1;*.slot2;*.slot3;*.slot4;State",
         "All files", "*.*"};
     EXPECT_EQ(request.filter, filter);
     EXPECT_EQ(request.title, "Open a File");
     EXPECT_EQ(request.owner, dialog);
-    // The same room for a name as the fixed entries: 255 characters of
-    // the code page and one byte to tell a cut name.
-    EXPECT_EQ(request.maxFile, 255u * 3 + 2);
+    // The same room for a name as the fixed entries: the system's longest
+    // path in the code page and one byte to tell a cut name.
+    EXPECT_EQ(request.maxFile, 32767u * 3 + 2);
 
     ASSERT_EQ(seen().size(), 2u);
     expectError(seen()[1], dialog, path + "\n\n" + GetParam().told + "\n\n" + kNothingLoaded);
@@ -425,6 +442,26 @@ int mesen2BodyFlag(const Bytes& file)
     return flagAt < file.size() ? file[flagAt] : -1;
 }
 
+// How a BizHawk state keeps its core's state: "zstd" or "text" (or
+// "raw"), then the entry's method.
+std::string coreEntryForm(const Bytes& file)
+{
+    ZipArchive zip;
+    if (readZip(spanOf(file), zip) != FormatError::None)
+        return "no zip";
+    const ZipEntry* core = findZipEntry(zip, "Core");
+    const bool text = !core;
+    if (!core)
+        core = findZipEntry(zip, "CoreText");
+    if (!core)
+        return "no core entry";
+    Bytes content;
+    if (zipEntryData(spanOf(file), *core, 1 << 24, content) != FormatError::None)
+        return "unreadable";
+    const std::string kind = text ? "text" : isZstdFrame(spanOf(content)) ? "zstd" : "raw";
+    return kind + (core->method == kZipDeflated ? ", deflate" : ", stored");
+}
+
 struct RoundTripCase {
     const char* name;
     Bytes (*make)(const ConsoleMemory& memory);
@@ -472,10 +509,32 @@ const RoundTripCase kRoundTrips[] = {
     // Fixed-order states: the size is the layout's, not one byte more or less.
     {"Ares", [](const ConsoleMemory& m) { return makeAresState(m); }, &kAresUnit, StateFormat::Ares,
      [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
+    // BizHawk: Core.bin stays a zstd frame in a stored entry; CoreText.txt
+    // stays deflated text; every other entry keeps its bytes (`rest`).
+    {"BizHawkQuickNes", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::QuickNes, 2, false}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "zstd, stored"; }},
+    {"BizHawkNesHawk", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::NesHawk}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "zstd, deflate"; }},
+    {"BizHawkNesHawkText", [](const ConsoleMemory& m) { return makeBizHawkState(m, {BizHawkCore::NesHawkText}); },
+     &kBizHawkUnit, StateFormat::BizHawk, [](const Bytes&, const Bytes& after) { return coreEntryForm(after) == "text, deflate"; }},
     // The version and the ROM's checksums at the start stay as they were.
     {"Punes", [](const ConsoleMemory& m) { return makePunesState(m, 29); }, &kPunesUnit, StateFormat::PuNES,
      [](const Bytes& before, const Bytes& after) {
          return after.size() == before.size() && std::equal(before.begin(), before.begin() + 126, after.begin());
+     }},    // puNES 0.112: the version, the ROM's CRC-32, the size field and the
+    // preview stay as they were.
+    {"Punes0112", [](const ConsoleMemory& m) { return makePunesState(m, 102); }, &kPunesUnit, StateFormat::PuNES,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() == before.size() && std::equal(before.begin(), before.begin() + 12, after.begin()) &&
+                std::equal(before.end() - 200, before.end(), after.end() - 200);
+     }},
+    // The newest ares, with the gamepads its desktop connects to both ports.
+    {"AresNewest", [](const ConsoleMemory& m) { return makeAresState(m, "v154", 2); }, &kAresUnit, StateFormat::Ares,
+     [](const Bytes& before, const Bytes& after) { return after.size() == before.size(); }},
+    // Lemuroid: gzip again, with the file's own header.
+    {"Lemuroid", [](const ConsoleMemory& m) { return makeLemuroidState(m); }, &kGzipStateUnit, StateFormat::GzipState,
+     [](const Bytes& before, const Bytes& after) {
+         return after.size() > 10 && std::equal(before.begin(), before.begin() + 10, after.begin());
      }},
 };
 
@@ -625,6 +684,24 @@ const SaveFault kSaveFaults[] = {
      "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
     {"MadeReadOnly", [](const std::string& p) { ASSERT_TRUE(SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY)); },
      "The file is read-only. Clear its read-only attribute and save again."},
+    // Another emulator's state in the place of the FCEUX one opened: named,
+    // and no question whether to write over it.
+    {"ReplacedByAMesenState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeMesen2State(makeMemory(5), true))); },
+     "This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place "
+     "since it was opened, and the editor writes nothing into another emulator's state. To edit the state it "
+     "holds now, open it again."},
+    {"ReplacedByAnAresState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeAresState(makeMemory(5)))); },
+     "This file is now an ares save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
+    {"ReplacedByAPunesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makePunesState(makeMemory(5), 29))); },
+     "This file is now a puNES save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
+    {"ReplacedByAQuickNesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeQuickNesState(makeMemory(5)))); },
+     "This file is now a QuickNES save state: another emulator has saved its own state in its place since it was "
+     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
+     "it again."},
 };
 
 void PrintTo(const SaveFault& c, std::ostream* os)
@@ -736,6 +813,27 @@ INSTANTIATE_TEST_SUITE_P(Entries, ChangedSinceOpen, testing::ValuesIn(kChangedCa
 
 // A fixed entry's file that another emulator has written since it was
 // opened no longer takes the blocks: refused, without the question.
+// OpenEmu keeps a state as the file State, with no extension, inside a
+// .oesavestate folder: it opens and saves where it is.
+TEST_F(NewerFormats, OpenEmuStateInsideItsFolderOpensAndSaves)
+{
+    const std::string bundle = tempPath("game") + ".oesavestate";
+    ASSERT_TRUE(CreateDirectoryA(bundle.c_str(), nullptr));
+    const std::string path = bundle + "\\State";
+    const ConsoleMemory original = playableMemory(78);
+    ASSERT_TRUE(writeFile(path, makeNestopiaState(original, false, false)));
+    open(kKindNewer, path);
+    ASSERT_EQ(seen().size(), 1u) << seen().back().text;
+    EXPECT_EQ(editorContext.filePath, path);
+    setItemText(dialog, IDC_GOLD, "654321");
+    EXPECT_EQ(save(), "Save Complete");
+    Located got;
+    ASSERT_EQ(kNestopiaUnit.locate(spanOf(readFile(path)), got), FormatError::None);
+    EXPECT_EQ(model::readMemoryField(got.memory, "gold"), 654321u);
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(bundle.c_str());
+}
+
 TEST_F(NewerFormats, FixedEntryFileReplacedByAnotherEmulatorsIsNotWritten)
 {
     const std::string path = writeState(makeStateBytes(kKindFCEUltra, 3), "fixed");

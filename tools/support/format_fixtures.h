@@ -53,12 +53,46 @@ Bytes wrapRastate(const Bytes& coreState, bool withReplay);
 // RetroArch rzip around any content, in chunks of `chunkSize`.
 Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize);
 
-// ares 126 ".bs1": the fixed-order state of an MMC1 cartridge with 8 KiB
-// battery RAM and 8 KiB CHR RAM, state version "125", 21,674 bytes.
-Bytes makeAresState(const ConsoleMemory& memory);
+// ares ".bs1": the fixed-order state of an MMC1 cartridge with 8 KiB
+// battery RAM and 8 KiB CHR RAM as the release of state `version` writes it
+// (ares 126's "125": 21,674 bytes; "v154", the newest source's: 21,697
+// bytes and 11 more for each of `gamepads`, which releases from v134 keep).
+Bytes makeAresState(const ConsoleMemory& memory, const char* version = "125", int gamepads = 0);
 
-// puNES ".p00": a slot file of `version` (23 to 29) of an MMC1 cartridge
-// with 8 KiB battery RAM and 8 KiB CHR RAM, the screen at its end.
+// The state version strings of every ares release from 126 on, oldest first.
+extern const char* const kAresVersions[14];
+
+// puNES ".p00": a slot file of `version` of an MMC1 cartridge with 8 KiB
+// battery RAM and 8 KiB CHR RAM: 23 to 29 with the SHA-1 header and the
+// screen at its end, 100 to 102 (puNES 0.112's) with the CRC-32 and size
+// header and a PNG preview at its end.
 Bytes makePunesState(const ConsoleMemory& memory, std::uint32_t version);
+
+// BizHawk: the core whose state a .State holds.
+enum class BizHawkCore : std::uint8_t {
+    QuickNes,      // quickerNES's state, as today's BizHawk builds it
+    QuickNesNess,  // the older QuickNES's NESS block file, as older releases kept it
+    NesHawk,       // the binary serializer
+    SubNesHawk,    // NesHawk's state and SubNesHawk's counters
+    NesHawkText,   // CoreText.txt
+};
+struct BizHawkForm {
+    BizHawkCore core = BizHawkCore::QuickNes;
+    unsigned containerVersion = 2;  // "BizState 1.0"'s number: above 1, Core.bin is a zstd frame
+    bool netFramework = true;       // stored entries as deflate of stored blocks (.NET Framework)
+    bool movie = false;             // with a movie's input log and lag log
+    bool dataDescriptors = false;   // each entry's CRC and sizes after its data (a stream .NET cannot seek in)
+};
+// The core's state as the core writes it (Core.bin's or CoreText.txt's
+// content, before zstd).
+Bytes makeBizHawkCoreState(const ConsoleMemory& memory, BizHawkCore core);
+// The whole .State around a core state (of form.core's kind).
+Bytes makeBizHawkStateAround(const Bytes& coreState, const BizHawkForm& form);
+Bytes makeBizHawkState(const ConsoleMemory& memory, const BizHawkForm& form);
+
+// Lemuroid: a core's state as one gzip member (Android's header, level 6);
+// makeLemuroidState holds the FCEUmm core's, its default.
+Bytes gzipAroundState(const Bytes& state);
+Bytes makeLemuroidState(const ConsoleMemory& memory);
 
 #endif

@@ -21,6 +21,7 @@ std::string resultName(StateResult result)
     case StateResult::WriteFailed: return "WriteFailed";
     case StateResult::PartlyWritten: return "PartlyWritten";
     case StateResult::ChangedSinceOpen: return "ChangedSinceOpen";
+    case StateResult::ReadOnly: return "ReadOnly";
     }
     return numbered("StateResult", static_cast<int>(result));
 }
@@ -38,6 +39,7 @@ std::string stepName(NewerStep step)
     case NewerStep::CreateTemp: return "CreateTemp";
     case NewerStep::WriteTemp: return "WriteTemp";
     case NewerStep::Replace: return "Replace";
+    case NewerStep::OtherEmulator: return "OtherEmulator";
     }
     return numbered("NewerStep", static_cast<int>(step));
 }
@@ -70,6 +72,9 @@ std::string formatErrorName(FormatError error)
     case FormatError::ShorterThanLayout: return "ShorterThanLayout";
     case FormatError::OtherKindOfFile: return "OtherKindOfFile";
     case FormatError::MissingMark: return "MissingMark";
+    case FormatError::BadArchive: return "BadArchive";
+    case FormatError::UnreadableArchive: return "UnreadableArchive";
+    case FormatError::BadChecksum: return "BadChecksum";
     }
     return numbered("FormatError", static_cast<int>(error));
 }
@@ -93,6 +98,9 @@ std::string formatName(StateFormat format)
     case StateFormat::Ares: return "Ares";
     case StateFormat::PuNES: return "PuNES";
     case StateFormat::Gzip: return "Gzip";
+    case StateFormat::BizHawk: return "BizHawk";
+    case StateFormat::Zip: return "Zip";
+    case StateFormat::GzipState: return "GzipState";
     }
     return numbered("StateFormat", static_cast<int>(format));
 }

@@ -29,7 +29,13 @@ ConsoleMemory sampleMemory()
 // RASTATE around the Nestopia core's state.
 // QuickNES: the RetroArch core's state in RetroArch's default wrapping;
 // Mednafen: slot 0, gzip-compressed, its default.
-// ares: slot 1 beside the ROM; puNES: slot 0, of its newest version.
+// ares: slot 1 beside the ROM, of ares 126 and of the newest (its desktop
+// connects a gamepad to both ports); puNES: slot 0, of a release up to
+// 0.110 and of 0.112. Lemuroid: slot 1, the FCEUmm core's state in gzip;
+// OpenEmu: the file State of a .oesavestate folder, the Nestopia core's
+// tree as OpenEmu's own Nestopia writes it (no libretro trailer).
+// BizHawk: quick-save slots as it names them, <game>.<core>.QuickSave<N>,
+// of its default NES core (QuickNes) and of NesHawk.
 const std::vector<SampleFile>& sampleFiles()
 {
     static const std::vector<SampleFile> files = {
@@ -47,6 +53,14 @@ const std::vector<SampleFile>& sampleFiles()
         {"Mednafen", "mednafen.mc0", [] { return makeMednafenState(sampleMemory(), {}); }},
         {"ares", "ares.bs1", [] { return makeAresState(sampleMemory()); }},
         {"puNES", "punes.p00", [] { return makePunesState(sampleMemory(), 29); }},
+        {"BizHawk (QuickNes)", "bizhawk.QuickNes.QuickSave1.State",
+         [] { return makeBizHawkState(sampleMemory(), {BizHawkCore::QuickNes}); }},
+        {"BizHawk (NesHawk)", "bizhawk.NesHawk.QuickSave2.State",
+         [] { return makeBizHawkState(sampleMemory(), {BizHawkCore::NesHawk}); }},
+        {"puNES 0.112", "punes-0.112.p00", [] { return makePunesState(sampleMemory(), 102); }},
+        {"ares (the newest)", "ares-v154.bs1", [] { return makeAresState(sampleMemory(), "v154", 2); }},
+        {"Lemuroid", "lemuroid.slot1", [] { return makeLemuroidState(sampleMemory()); }},
+        {"OpenEmu", "openemu.oesavestate/State", [] { return makeNestopiaState(sampleMemory(), false, false); }},
     };
     return files;
 }

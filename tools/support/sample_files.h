@@ -11,7 +11,7 @@
 
 struct SampleFile {
     const char* emulator;  // as the tool prints it
-    const char* name;      // the file's name
+    const char* name;      // the file's name (OpenEmu's inside its folder: "<folder>/State")
     Bytes (*make)();
 };
 

@@ -31,6 +31,6 @@ function act3Page() {
       el("fieldset", {}, el("legend", {}, neta), numberBox(L("IDC_PROFITS"), F.profits, () => ({ a: 0, b: 0 })),
         el("h3", { class: "slot-label" }, "Items In Stock"),
         el("div", { class: "field" }, labelFor("shop-slot", L("IDC_SHOP_SLOT")), slot),
-        el("div", { class: "field" }, labelFor("shop-item", L("IDC_SHOP_ITEM")), item),
+        el("div", { class: "field stacked" }, labelFor("shop-item", L("IDC_SHOP_ITEM")), item),
         listNote)));
 }

@@ -54,6 +54,6 @@ function memberPage() {
           el("div", { class: "boxes" }, ...stats),
           el("div", { class: "pairs" }, pair("HP"), pair("MP"))),
         el("fieldset", {}, el("legend", {}, "Party"),
-          el("div", { class: "boxes" }, numberBox(L("IDC_GOLD"), F.gold, party), numberBox(L("IDC_COINS"), F.coins, party)))),
+          el("div", { class: "pair" }, numberBox(L("IDC_GOLD"), F.gold, party), numberBox(L("IDC_COINS"), F.coins, party)))),
       el("fieldset", {}, el("legend", {}, items), ...slots)));
 }

@@ -21,9 +21,11 @@ import { dist, EVERY_EDITOR, KIND, privateDir, samples, nativeSave, checkByModel
 
 // One sample of each family of formats (its container and layout): the
 // fixed older layouts, zlib (FCEUX), chunked (Nestopia UE, Mesen), rzip
-// (RetroArch), gzip (Mednafen), and those of QuickNES, ares and puNES.
+// (RetroArch), gzip (Mednafen), those of QuickNES, ares and puNES, and
+// BizHawk's zip with each of its two cores.
 export const FAMILIES = ["nesticle.sta", "fceultra.fc0", "fceux.fc1", "nestopia-ue.nst", "mesen.mss", "retroarch.state",
-  "quicknes.state", "mednafen.mc0", "ares.bs1", "punes.p00"];
+  "quicknes.state", "mednafen.mc0", "ares.bs1", "punes.p00", "bizhawk.QuickNes.QuickSave1.State",
+  "bizhawk.NesHawk.QuickSave2.State"];
 
 const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 
@@ -82,7 +84,8 @@ export function engineCases(name) {
       const folder = join(dir, "site");
       cpSync(dist, folder, { recursive: true });
       const base = "/games/quillfen/";
-      let site = await servePage(folder, { base });
+      const log = [];
+      let site = await servePage(folder, { base, log });
       const { port } = site;
       const tab = await engine.newTab();
       try {
@@ -93,6 +96,9 @@ export function engineCases(name) {
           return (await caches.keys()).join(" ");
         }, null, "the service worker to keep the page");
         assert.match(kept, /^quillfen-[0-9a-f]{16}$/);
+        // Every path is relative: nothing was asked for outside the sub-path.
+        assert.deepEqual(log.filter((e) => e.missing).map((e) => e.name), []);
+        assert.ok(log.some((e) => e.name === "core.wasm"));
         await site.stop();
 
         // No server: the page comes from the worker's cache and works whole.
@@ -108,7 +114,10 @@ export function engineCases(name) {
         writeFileSync(join(folder, "index.html"), page.replace("<title>", '<meta name="test-version" content="2">\n<title>'));
         site = await servePage(folder, { base, port });
         await tab.evaluate(async () => { await (await navigator.serviceWorker.getRegistration()).update(); });
-        const note = await tab.waitFor(() => document.querySelector("#update")?.textContent, null, "the new version's note");
+        const note = await tab.waitFor(() => {
+          const shown = document.querySelector("#update");
+          return shown && shown.getClientRects().length > 0 && shown.textContent;
+        }, null, "the new version's note, in sight");
         assert.match(note, /A new version of the editor is ready\. It starts when the page is reloaded\./);
         const newer = kept.replace("quillfen-", "quillfen-0000");
         await tab.waitFor(async (only) => (await caches.keys()).join(" ") === only, newer, "the old version's cache to go");
@@ -131,6 +140,9 @@ export function engineCases(name) {
     try {
       await tab.goto(pathToFileURL(join(alone, "quillfen.html")).href);
       await tab.ready();
+      // Everything it loads is inside it.
+      assert.deepEqual(await tab.evaluate(() => performance.getEntriesByType("resource")
+        .map((e) => e.name).filter((n) => !/^(data|blob):/.test(n))), []);
       await editAndSave(tab, sample("mednafen.mc0"));
       assert.deepEqual(await tab.errors(), []);
 

@@ -1,4 +1,5 @@
 // The cases every engine runs (web/tests/engine-cases.mjs), in firefox.
 import { engineCases } from "./engine-cases.mjs";
+import { layoutCases } from "./layout-cases.mjs";
 
-engineCases("firefox");
+layoutCases("firefox", engineCases("firefox"));

@@ -1,4 +1,5 @@
 // The cases every engine runs (web/tests/engine-cases.mjs), in webkit.
 import { engineCases } from "./engine-cases.mjs";
+import { layoutCases } from "./layout-cases.mjs";
 
-engineCases("webkit");
+layoutCases("webkit", engineCases("webkit"));

@@ -259,7 +259,7 @@ class WebKitTab extends Tab {
     const options = { binary: MINIBROWSER, args: ["--automation"] };
     const caps = new Capabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": options });
     this.driver = await timeLimit(new Builder().usingServer(this.engine.server).withCapabilities(caps).build(),
-      30000, "webkit: a new session");
+      60000, "webkit: a new session"); // MiniBrowser starts slowly on a busy machine
     await this.driver.manage().setTimeouts({ script: STEP_MS, pageLoad: 30000 });
     // Its window goes no narrower than 447 px: a narrower page is a frame.
     this.narrow = width < WEBKIT_NARROWEST ? { width, height } : null;

@@ -143,6 +143,8 @@ export function samples(dir) {
     ["nestopia.ns1", KIND.nestopia], ["fceux.fc1", KIND.newer], ["nestopia-ue.nst", KIND.newer],
     ["mesen.mss", KIND.newer], ["retroarch.state", KIND.newer], ["quicknes.state", KIND.newer],
     ["mednafen.mc0", KIND.newer], ["ares.bs1", KIND.newer], ["punes.p00", KIND.newer],
+    ["bizhawk.QuickNes.QuickSave1.State", KIND.newer], ["bizhawk.NesHawk.QuickSave2.State", KIND.newer],
+    ["punes-0.112.p00", KIND.newer], ["ares-v154.bs1", KIND.newer], ["lemuroid.slot1", KIND.newer],
   ].map(([name, kind]) => ({ name, kind, path: join(dir, name) }));
 }
 

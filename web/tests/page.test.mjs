@@ -61,8 +61,8 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   const cutGzip = join(dir, "cut.mc0");
   const member = gzipSync(Buffer.concat([Buffer.from("MDFNSVST"), Buffer.alloc(4096, 7)]));
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
-  const otherGzip = join(dir, "fceux.fc1.gz");
-  writeFileSync(otherGzip, gzipSync(fceux));
+  const otherGzip = join(dir, "other.gz");
+  writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
   const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
@@ -74,11 +74,18 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   ares.write("999", 5, "latin1"); // the version string after "BST1" and its flag
   writeFileSync(aresOther, ares);
 
+  // A BizHawk state cut short: its zip's directory is gone.
+  const cutZip = join(dir, "cut.QuickNes.QuickSave1.State");
+  const bizhawk = readFileSync(sample("bizhawk.QuickNes.QuickSave1.State").path);
+  writeFileSync(cutZip, bizhawk.subarray(0, bizhawk.length - 40));
+
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a Mednafen save state: it holds another kind of file\. Nothing was loaded\.$/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
@@ -385,6 +392,90 @@ test("keyboard alone: the editors are a tab list, Enter and Space work the contr
   await page.context().close();
 });
 
+test("before a file: a welcome and no editor; a file opened: the editors, its name and state in the bar", async () => {
+  const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+  const welcome = await page.locator("#welcome").textContent();
+  for (const words of [/never leaves your device/, /FCEUX/, /Nesticle/, /Open a File/, /drop the file/])
+    assert.match(welcome, words);
+  // Nothing stands for values no file gave: no editor, no tab, no Save.
+  for (const gone of ["[role=tablist]", "[role=tabpanel]", "#save-bar", "#revert"])
+    assert.ok(await page.locator(gone).first().isHidden(), gone);
+  assert.equal(await page.getByRole("combobox", { name: "Items, slot 1" }).count(), 0);
+  await openFile(page, sample("fceux.fc1").path, KIND.newer);
+  assert.ok(await page.locator("#welcome").isHidden());
+  assert.ok(await page.getByRole("tabpanel", { name: "Hero Stat and Item edit" }).isVisible());
+  assert.match(await page.locator("#file-name").textContent(), /^Editing fceux\.fc1 \(/);
+  assert.equal(await page.locator("#file-state").textContent(), "no edits yet");
+  // Labels in a player's words: which is current and which the maximum, the
+  // lists named for what they hold, return locations of one name told apart.
+  for (const label of ["Current HP", "Maximum HP", "Current MP", "Maximum MP", "Party member"])
+    assert.equal(await page.getByLabel(label, { exact: true }).count(), 1, label);
+  await page.getByRole("tab", { name: "Return Locations" }).tap();
+  const names = await page.locator("#editor-return .check-text").evaluateAll((l) => l.map((e) => e.textContent));
+  assert.equal(names.length, 40);
+  assert.equal(new Set(names).size, 40, "every return location reads differently");
+  assert.ok(names.includes("Endor 1 of 2") && names.includes("Endor 2 of 2"));
+  assert.match(await page.locator("#editor-return .about").textContent(), /\(bug\)” marks a flag with no town/);
+  await page.getByRole("tab", { name: "Spells" }).tap();
+  assert.equal(await page.getByLabel("Spell user", { exact: true }).count(), 1);
+  await page.context().close();
+});
+
+test("saving where the page cannot write the file: shared where the browser shares files, downloaded elsewhere", async () => {
+  const file = sample("mesen.mss");
+  const edits = "gold 777\ncasino 4 12\n";
+  const native = nativeSave(dir, file.kind, file.path, edits);
+  // A browser that shares files; the test's share sheet is chosen, or closed.
+  const sharing = async (answer) => {
+    const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
+    await page.evaluate((answer) => {
+      window.shared = [];
+      navigator.canShare = (data) => Boolean(data && data.files && data.files.length === 1);
+      navigator.share = async ({ files }) => {
+        window.shared.push({ name: files[0].name, bytes: [...new Uint8Array(await files[0].arrayBuffer())] });
+        if (answer === "closed") throw new DOMException("closed", "AbortError");
+      };
+    }, answer);
+    await openFile(page, file.path, file.kind);
+    await editInPage(page, edits);
+    return page;
+  };
+
+  let page = await sharing("chosen");
+  let downloads = 0;
+  page.on("download", () => downloads++);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.startsWith("Save Complete"));
+  const [shared] = await page.evaluate(() => window.shared);
+  assert.equal(shared.name, "mesen.mss");
+  assert.ok(Buffer.compare(Buffer.from(shared.bytes), native) === 0, "the shared file is the native core's");
+  assert.match(await message(page), /shared\. Put it in place of the emulator's mesen\.mss, under that name\./);
+  assert.equal(await page.locator("#file-state").textContent(), "saved");
+  assert.equal(downloads, 0);
+  await page.context().close();
+
+  // The share sheet closed without a choice: nothing is saved, and the
+  // download is offered instead.
+  page = await sharing("closed");
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not shared"));
+  assert.equal(await page.locator("#file-state").textContent(), "unsaved edits");
+  const [download] = await Promise.all([page.waitForEvent("download"),
+    page.getByRole("button", { name: "Download it instead" }).click()]);
+  assert.ok(Buffer.compare(readFileSync(await download.path()), native) === 0);
+  assert.equal(download.suggestedFilename(), "mesen.mss");
+  await page.context().close();
+
+  // No sharing: the download, and where to look for it.
+  page = await openPage(browser, server.url);
+  await openFile(page, file.path, file.kind);
+  await editInPage(page, edits);
+  const saved = await saveByDownload(page);
+  assert.ok(Buffer.compare(saved.bytes, native) === 0);
+  assert.match(await message(page), /^Save Complete: the edited mesen\.mss is in your downloads \(as “mesen \(1\)\.mss” or the like if one was there before\)\. Put it in place of the emulator's mesen\.mss, under that name\.$/);
+  await page.context().close();
+});
+
 test("phone width: every editor fits 360 px, nothing overlaps, no horizontal scroll, touch works", async () => {
   const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
   await openFile(page, sample("retroarch.state").path, KIND.newer);
@@ -432,5 +523,43 @@ test("the page asks nothing of the network beyond its own files, and once loaded
   const policy = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute("content");
   assert.match(policy, /default-src 'none'/);
   assert.doesNotMatch(policy, /'unsafe-eval'|'unsafe-inline'|https?:|\*/);
+  await page.context().close();
+});
+
+// OpenEmu's .oesavestate is a folder holding the file State: dropped whole,
+// the page opens its State, saves the same bytes as the native core, and
+// where it can only download, says where the file goes back.
+test("an OpenEmu .oesavestate folder dropped on the page: its State is edited and the page says where it goes back", async () => {
+  const path = join(dir, "openemu.oesavestate", "State");
+  const page = await openPage(browser, server.url);
+  await page.getByLabel("Emulator").selectOption({ value: String(KIND.newer) });
+  // A drop as the browser hands over a folder: a directory entry.
+  const drop = (folder, withState) => page.evaluate(([bytes, folder, withState]) => {
+    const state = new File([new Uint8Array(bytes)], "State");
+    const entry = {
+      isDirectory: true,
+      name: folder,
+      getFile: (name, options, found, missing) =>
+        withState && name === "State" ? found({ file: (give) => give(state) }) : missing(new Error("no such file")),
+    };
+    const event = new Event("drop", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "dataTransfer", { value: { items: [{ kind: "file", webkitGetAsEntry: () => entry }], files: [] } });
+    document.dispatchEvent(event);
+  }, [[...readFileSync(path)], folder, withState]);
+
+  await drop("Empty.oesavestate", false);
+  await page.waitForFunction(() => /holds no file named State/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^Empty\.oesavestate\nThis folder holds no file named State/);
+
+  const opens = await page.evaluate(() => document.body.dataset.opens || "0");
+  await drop("Game (1).oesavestate", true);
+  await page.waitForFunction((n) => (document.body.dataset.opens || "0") !== n, opens);
+  assert.match(await page.locator("#file-name").textContent(), /Editing Game \(1\)\.oesavestate\/State \(Nestopia UE save state\)/);
+  await editInPage(page, EVERY_EDITOR);
+  const saved = await saveByDownload(page);
+  assert.equal(saved.name, "State", "downloaded as State, the name OpenEmu reads");
+  assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, KIND.newer, path, EVERY_EDITOR)) === 0, "the native core's file");
+  assert.match(await message(page), /Put it back as the file State inside Game \(1\)\.oesavestate, in place of the old one \(in the Finder: right-click the \.oesavestate, Show Package Contents\)/);
+  assert.deepEqual(page.alerts, []);
   await page.context().close();
 });
