@@ -50,7 +50,7 @@ const words = dialogWords(rc);
 // messages, open and save).
 const SCRIPTS = [
   "controls.js", "editors/member.js", "editors/act3.js", "editors/return.js", "editors/hero.js",
-  "editors/spells.js", "editors/casino.js", "tabs.js", "handover.js", "bundle.js", "page.js",
+  "editors/spells.js", "editors/casino.js", "tabs.js", "handover.js", "bundle.js", "earlier_versions.js", "page.js",
 ];
 const script = SCRIPTS.map((file) => `// ---- web/${file}\n` + readFileSync(join(root, "web", file), "utf8")).join("\n");
 writeFileSync(

@@ -147,6 +147,7 @@ function setLoaded(on) {
   document.getElementById("revert").hidden = !on;
   document.getElementById("save").disabled = !on;
   showFileState();
+  showEarlierVersions(); // earlier_versions.js
 }
 
 // Opens the bytes as the choice of emulator `kind` reads them; a file with
@@ -296,6 +297,10 @@ async function save(byDownload = false) {
   }
   const bytes = takeOutput();
   if (handle) {
+    if (!(await beforeWritingFile(current))) { // earlier_versions.js
+      say(`${name}\nThe file was not saved. Your edits are still here.`);
+      return;
+    }
     try {
       await writeBack(handle, bytes);
     } catch (error) {

@@ -487,7 +487,7 @@ test("phone width: every editor fits 360 px, nothing overlaps, no horizontal scr
       const out = [];
       const width = document.documentElement.clientWidth;
       if (document.documentElement.scrollWidth > width) out.push(`scrolls to ${document.documentElement.scrollWidth}`);
-      const shown = [...document.querySelectorAll(`header *, nav button, #editor-${key} :is(input, select, label, button, legend, h2)`)]
+      const shown = [...document.querySelectorAll(`header *, [role=tab], #editor-${key} :is(input, select, label, button, legend, h2)`)]
         .filter((e) => e.getClientRects().length && !e.closest(".sr, .hidden") && getComputedStyle(e).visibility !== "hidden");
       const boxes = shown.map((e) => [e, e.getBoundingClientRect()]);
       for (const [e, r] of boxes) if (r.left < 0 || r.right > width + 0.5) out.push(`${e.id || e.textContent.trim()} cut off`);
