@@ -395,7 +395,7 @@ test("keyboard alone: the editors are a tab list, Enter and Space work the contr
 test("before a file: a welcome and no editor; a file opened: the editors, its name and state in the bar", async () => {
   const page = await openPage(browser, server.url, { viewport: { width: 360, height: 740 } });
   const welcome = await page.locator("#welcome").textContent();
-  for (const words of [/never leaves your device/, /FCEUX/, /Nesticle/, /Open a File/, /drop the file/])
+  for (const words of [/never leaves your device/, /FCEUX/, /Nesticle/, /Lemuroid/, /\.oesavestate/, /Open a File/, /drop the file/])
     assert.match(welcome, words);
   // Nothing stands for values no file gave: no editor, no tab, no Save.
   for (const gone of ["[role=tablist]", "[role=tabpanel]", "#save-bar", "#revert"])
