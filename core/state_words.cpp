@@ -379,10 +379,10 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
         add(text, ".\n\nOpen it as a Nesticle state?");
         return;
     }
-    add(text, byItsBytes ? "But it does not look like a Nesticle state of this game: read as one, "
-                         : "This file does not look like a Nesticle save state of this game: read as one, ");
+    add(text, byItsBytes ? "But it does not look like a Nesticle state of this game. Read as one, "
+                         : "This file does not look like a Nesticle save state of this game. Read as one, ");
     addReading(text, look);
-    add(text, ", but ");
+    add(text, "; but ");
     int count = 0;
     for (const SignWords& row : kSignWords)
         count += (look.doubts & row.sign) != 0;

@@ -15,7 +15,8 @@
 #define IDM_OPEN_NNNESTERJ  40004
 #define IDM_OPEN_FCEULTRA   108
 #define IDM_OPEN_NESTOPIA   113
-#define IDM_OPEN_NEWER      40015 /* Any emulator: the format told by the file */
+/* Any emulator: the format told by the file */
+#define IDM_OPEN_NEWER      40015
 #define IDM_SAVE            40006
 #define IDM_EXIT            40002
 #define IDM_ACT3            40007

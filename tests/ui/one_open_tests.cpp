@@ -137,8 +137,8 @@ TEST_F(OneOpen, FileWithNoMarkIsReadAsNesticleOnlyWhenThePlayerSaysSo)
         {"bytes of no state of the game, Yes", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDYES,
          Icon::Warning, IDNO,
          "This file carries no emulator's mark, as only a Nesticle save state has none. But it does not look "
-         "like a Nesticle state of this game: read as one, the hero's name is \" olo\" and the levels are 255, "
-         "255, 255, 255, 255, 255, 255 and 255, but the hero's name holds codes that no letter of a name has "
+         "like a Nesticle state of this game. Read as one, the hero's name is \" olo\" and the levels are 255, "
+         "255, 255, 255, 255, 255, 255 and 255; but the hero's name holds codes that no letter of a name has "
          "and a level is above 99, the highest the game reaches.\n\nOpen it as a Nesticle state anyway? A save "
          "would write the editor's values into those places."},
         {"bytes of no state of the game, No", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDNO,
@@ -210,8 +210,8 @@ TEST_F(OneOpen, NesticleEntryChecksTheBytesAtItsPlaces)
             EXPECT_EQ(box.caption, "Confirmation");
             EXPECT_EQ(box.icon, Icon::Warning);
             EXPECT_EQ(defaultButton, IDNO);
-            EXPECT_EQ(box.text.rfind(path + "\n\nThis file does not look like a Nesticle save state of this game: "
-                                            "read as one, the hero's name is \" olo\"",
+            EXPECT_EQ(box.text.rfind(path + "\n\nThis file does not look like a Nesticle save state of this game. "
+                                            "Read as one, the hero's name is \" olo\"",
                                      0),
                       0u)
                 << box.text;

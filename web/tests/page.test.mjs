@@ -161,7 +161,7 @@ test("one Open: older layouts open as through their own choice; a file with no m
   const bytes = Buffer.alloc(22992);
   for (let i = 0, x = 7; i < bytes.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) bytes[i] = x >>> 16;
   writeFileSync(random, bytes);
-  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game: read as one, the hero's name is .* and the levels are .*, but .*\n\nOpen it as a Nesticle state anyway\?/);
+  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game\. Read as one, the hero's name is .* and the levels are .*; but .*\n\nOpen it as a Nesticle state anyway\?/);
   assert.equal(await message(page), "random.sta\nNothing was loaded.");
 
   // Plainly no state, and a file without the chosen layout's first bytes.
