@@ -262,6 +262,16 @@ const RefusedCase kRefusedCases[] = {
     {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
      "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
     {"Empty", [] { return Bytes(); }, "The file is empty."},
+    // A state of an older layout is read as its own entry reads it: this
+    // one ends before that layout's last block.
+    {"FCEUltraCutShort",
+     [] {
+         Bytes bytes = makeStateBytes(kKindFCEUltra, 3);
+         bytes.resize(100);
+         return bytes;
+     },
+     "This file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of "
+     "that layout's blocks."},
     {"PngPicture",
      [] {
          Bytes bytes = makeStateBytes(kKindFCEUltra, 9);
