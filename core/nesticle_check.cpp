@@ -24,7 +24,7 @@ const FileKindMark kFileKinds[] = {
     {0, "PK\x03\x04", 4, "a zip archive"},
     {0, "Rar!\x1A\x07", 6, "a RAR archive"},
     {0, "7z\xBC\xAF\x27\x1C", 6, "a 7-Zip archive"},
-    {0, "\x1F\x8B", 2, "a gzip-compressed file"},
+    {0, "\x1F\x8B", 2, "a compressed file"},
     {0, "\x28\xB5\x2F\xFD", 4, "a zstd-compressed file"},
     {0, "%PDF", 4, "a PDF document"},
     {0, "MZ", 2, "a Windows program"},

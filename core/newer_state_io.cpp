@@ -308,6 +308,10 @@ bool lacksOwnMark(ByteSpan file, int kind)
     case kKindNestopia: own = StateFormat::Nestopia; break;
     default: return false;
     }
+    // An empty file is told as too short for the layout: it is no Nesticle
+    // state either.
+    if (file.size == 0)
+        return false;
     const StateMagic mark = magicOf(own);
     return file.size < mark.length || std::memcmp(file.data, mark.bytes, mark.length) != 0;
 }

@@ -95,8 +95,8 @@ ForeignFormat foreignFormatFor(const char* path, int kind);
 
 // For the fixed entries of NNNesterJ, FCEUltra and Nestopia: whether the
 // file lacks the first bytes every state of `kind` begins with ("SNSS",
-// "FCS", "NST" 0x1A). False for Nesticle's, whose states have none, and for
-// a file that cannot be read (its open then says why).
+// "FCS", "NST" 0x1A). False for Nesticle's, whose states have none, for an
+// empty file and for a file that cannot be read (its open then says why).
 bool lacksOwnMark(ByteSpan file, int kind);
 bool lacksOwnMarkFor(const char* path, int kind);
 

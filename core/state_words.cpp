@@ -28,10 +28,10 @@ const FormatWords kFormatWords[] = {
     {StateFormat::MednafenGzip, "a compressed Mednafen save state"},
     {StateFormat::Ares, "an ares save state"},
     {StateFormat::PuNES, "a puNES save state"},
-    {StateFormat::Gzip, "a gzip-compressed file"},
+    {StateFormat::Gzip, "a compressed file"},
     {StateFormat::BizHawk, "a BizHawk save state"},
     {StateFormat::Zip, "a zip archive"},
-    {StateFormat::GzipState, "a gzip-compressed save state, as Lemuroid keeps them"},
+    {StateFormat::GzipState, "a compressed save state, as Lemuroid keeps them"},
 };
 
 struct EntryWords {
@@ -60,92 +60,122 @@ struct ReasonWords {
     // What the file looks like, in place of the format's name; "" for
     // nothing; nullptr for the format's name.
     const char* looks;
-    // The reason; '@' stands where the front end's words for choosing
-    // `entry` go.
+    // The reason in a player's words: what happened to the file and what
+    // to do; '@' stands where the front end's words for choosing `entry` go.
     const char* text;
+    // The exact cause, for a second line; "" when `text` says it all.
+    const char* cause;
     int entry;
 };
 
+// What a player can do about a damaged file.
+#define QF_AGAIN " Save the state again in the emulator, or open a copy you kept."
+
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
-     "It inflates to something that is not a save state the editor reads: it holds another kind of file.", kNoEntry},
+     "It holds some other kind of file, not a save state the editor reads.",
+     "It is a gzip member that inflates to something that is no save state.", kNoEntry},
     {FormatError::NotRecognised, StateFormat::Zip, nullptr,
-     "It holds no \"BizState 1.0\" entry, which every BizHawk save state has: it is another kind of zip.",
+     "It holds no \"BizState 1.0\" entry, which every BizHawk save state has: it is another kind of zip.", "",
      kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
      "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
-     kKindNesticle},
-    {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", kNoEntry},
+     "", kKindNesticle},
+    {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", "", kNoEntry},
     {FormatError::FixedLayout, StateFormat::Nestopia, "a state of the original Nestopia",
-     "It has one of the older layouts: @. If it is a Nestopia UE state instead, it is damaged.", kFormatsEntry},
-    {FormatError::FixedLayout, kAnyFormat, nullptr, "It has one of the older layouts: @.", kFormatsEntry},
+     "It has one of the older layouts: @. If it is a Nestopia UE state instead, it is damaged.", "",
+     kFormatsEntry},
+    {FormatError::FixedLayout, kAnyFormat, nullptr, "It has one of the older layouts: @.", "", kFormatsEntry},
     {FormatError::Truncated, kAnyFormat, nullptr,
-     "It ends in the middle of a header, section or value: the file is cut short.", kNoEntry},
-    {FormatError::BadHeader, kAnyFormat, nullptr, "Its header holds a value that makes no sense.", kNoEntry},
+     "The file is cut short: the emulator may not have finished saving it, or only part of it was copied." QF_AGAIN,
+     "It ends in the middle of a header, section or value.", kNoEntry},
+    {FormatError::BadHeader, kAnyFormat, nullptr,
+     "The file is damaged: a number at its start that says what follows makes no sense." QF_AGAIN,
+     "Its header holds a value that makes no sense.", kNoEntry},
     {FormatError::LengthPastParent, kAnyFormat, nullptr,
+     "The file is damaged: one of its parts claims to be longer than what holds it." QF_AGAIN,
      "One of its sections, chunks or blocks claims to run past the part that holds it.", kNoEntry},
-    {FormatError::MissingRam, kAnyFormat, nullptr, "It holds no console RAM (2 KiB) that the editor could find.",
-     kNoEntry},
+    {FormatError::MissingRam, kAnyFormat, nullptr,
+     "The editor found no console memory in it, where the game keeps the party: it may be a state of another "
+     "console, or damaged.",
+     "It holds no console RAM (2 KiB) that the editor could find.", kNoEntry},
     {FormatError::MissingWram, kAnyFormat, nullptr,
+     "The editor found no battery memory of the cartridge in it, where this game keeps its saved party: it may "
+     "be a state of another game, or damaged.",
      "It holds no cartridge WRAM (8 KiB of battery RAM) that the editor could find.", kNoEntry},
-    {FormatError::WrongRamSize, kAnyFormat, nullptr, "Its console RAM is not the 2 KiB that the console has.",
-     kNoEntry},
-    {FormatError::WrongWramSize, kAnyFormat, nullptr, "Its cartridge WRAM is not the 8 KiB that the game has.",
-     kNoEntry},
+    {FormatError::WrongRamSize, kAnyFormat, nullptr,
+     "Its console memory is not of the size the console has: it may be a state of another console, or damaged.",
+     "Its console RAM is not the 2 KiB that the console has.", kNoEntry},
+    {FormatError::WrongWramSize, kAnyFormat, nullptr,
+     "Its cartridge's battery memory is not of the size this game's cartridge has: it may be a state of another "
+     "game, or damaged.",
+     "Its cartridge WRAM is not the 8 KiB that the game has.", kNoEntry},
     {FormatError::InflateFailed, StateFormat::Gzip, nullptr,
-     "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.", kNoEntry},
+     "It does not unpack to a save state: it may be a Mednafen state that is damaged or cut short." QF_AGAIN,
+     "Its gzip member does not inflate.", kNoEntry},
     {FormatError::InflateFailed, kAnyFormat, nullptr,
-     "Its compressed data does not unpack, or not to the size the file gives.", kNoEntry},
-    {FormatError::DeflateFailed, kAnyFormat, nullptr, "The edited data could not be compressed.", kNoEntry},
-    {FormatError::BadChunkFlag, kAnyFormat, nullptr, "One of its data chunks is marked neither raw nor compressed.",
-     kNoEntry},
-    {FormatError::BadKey, kAnyFormat, nullptr, "One of its record names holds characters no name has.", kNoEntry},
+     "The file is damaged: its packed part does not unpack." QF_AGAIN,
+     "Its compressed data does not inflate, or not to the size the file gives.", kNoEntry},
+    {FormatError::DeflateFailed, kAnyFormat, nullptr, "The edited data could not be compressed.", "", kNoEntry},
+    {FormatError::BadChunkFlag, kAnyFormat, nullptr,
+     "The file is damaged: one of its parts is marked as the emulator never marks one." QF_AGAIN,
+     "One of its data chunks is marked neither raw nor compressed.", kNoEntry},
+    {FormatError::BadKey, kAnyFormat, nullptr,
+     "The file is damaged: one of the names in it holds characters that no name has." QF_AGAIN,
+     "One of its record or section names holds characters no name has.", kNoEntry},
+    {FormatError::RepeatedName, kAnyFormat, nullptr,
+     "The file is damaged: one of its parts is in it twice, which the emulator itself refuses." QF_AGAIN,
+     "Two of its sections have the same name.", kNoEntry},
     {FormatError::ChunkTooLarge, kAnyFormat, nullptr,
+     "The file is damaged: one of its packed parts is larger than the file allows." QF_AGAIN,
      "One of its compressed chunks is larger than the chunk size the file gives.", kNoEntry},
     {FormatError::MissingCoreState, StateFormat::BizHawk, nullptr,
-     "It holds neither \"Core.bin\" nor \"CoreText.txt\": there is no state of the emulator's core in it.",
+     "It holds neither \"Core.bin\" nor \"CoreText.txt\": there is no state of the emulator's core in it.", "",
      kNoEntry},
-    {FormatError::MissingCoreState, kAnyFormat, nullptr, "It holds no state of the emulator's core.", kNoEntry},
+    {FormatError::MissingCoreState, kAnyFormat, nullptr, "It holds no state of the emulator's core.", "", kNoEntry},
     {FormatError::UnknownCoreState, StateFormat::BizHawk, nullptr,
      "The core state inside it is of no core the editor reads: it reads those of QuickNes, NesHawk and "
      "SubNesHawk.",
-     kNoEntry},
+     "", kNoEntry},
     {FormatError::UnknownCoreState, kAnyFormat, nullptr,
-     "The core state inside it is of no emulator core the editor reads.", kNoEntry},
+     "The core state inside it is of no emulator core the editor reads.", "", kNoEntry},
     {FormatError::TooLarge, kAnyFormat, "",
-     "This file is far too large to be a state: no save state of this console comes near 64 MB.", kNoEntry},
+     "This file is far too large to be a state: no save state of this console comes near 64 MB.", "", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::Ares, nullptr,
      "It was written by a version of ares whose states the editor cannot read: it reads those of "
      "ares 126 to 148 and after (state versions 125, 127 to 131, v131, v132, v140, v146, v148, v151, "
      "v153 and v154).",
-     kNoEntry},
+     "", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::PuNES, nullptr,
      "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
      "(puNES 0.111 and 0.112).",
-     kNoEntry},
+     "", kNoEntry},
     {FormatError::UnknownVersion, StateFormat::BizHawk, nullptr,
-     "Its NesHawk state is of a version the editor cannot read: it reads NesHawk's state version 4.", kNoEntry},
+     "Its NesHawk state is of a version the editor cannot read: it reads NesHawk's state version 4.", "", kNoEntry},
     {FormatError::UnknownVersion, kAnyFormat, nullptr,
-     "It is of a version of its format that the editor cannot read.", kNoEntry},
-    {FormatError::Empty, kAnyFormat, "", "The file is empty.", kNoEntry},
+     "It is of a version of its format that the editor cannot read.", "", kNoEntry},
+    {FormatError::Empty, kAnyFormat, "",
+     "The file is empty: it holds no state at all." QF_AGAIN, "", kNoEntry},
     {FormatError::ShorterThanLayout, kAnyFormat, "",
-     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's.",
+     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's.", "",
      kNoEntry},
     {FormatError::UnknownBoard, kAnyFormat, nullptr,
-     "Its size or contents fit no cartridge board whose state the editor can place: it reads MMC1 "
-     "boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut short, or a "
-     "state of another console.",
-     kNoEntry},
+     "It is cut short or damaged, or a state of another game's cartridge: its size or contents fit no cartridge "
+     "whose state the editor can read." QF_AGAIN,
+     "It reads the states of MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM.", kNoEntry},
     {FormatError::BadArchive, kAnyFormat, nullptr,
-     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short.", kNoEntry},
+     "Its zip directory, headers and sizes do not agree: the file is damaged or cut short.", "", kNoEntry},
     {FormatError::UnreadableArchive, kAnyFormat, nullptr,
      "It is a kind of zip the editor does not read: zip64, split over several files, encrypted, or packed "
      "with a method other than deflate.",
-     kNoEntry},
+     "", kNoEntry},
     {FormatError::BadChecksum, kAnyFormat, nullptr,
-     "Its data does not match the CRC-32 checksum the file gives: the file is damaged.", kNoEntry},
+     "The file is damaged: what it holds does not match the checksum it carries." QF_AGAIN,
+     "Its data does not match the CRC-32 checksum the file gives.", kNoEntry},
 };
+
+#undef QF_AGAIN
 
 const ReasonWords* reasonWords(FormatError reason, StateFormat format)
 {
@@ -240,6 +270,14 @@ void describeReason(StateFormat format, FormatError reason, EntryClause clause, 
     Text text = {out, room, 0};
     out[0] = '\0';
     addReason(text, reasonWords(reason, format), format, clause);
+}
+
+void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    if (const ReasonWords* row = reasonWords(reason, format))
+        add(text, row->cause);
 }
 
 void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)

@@ -33,6 +33,10 @@ struct EntryClause {
 // the entry to use where one fits, in `out` (always ended by a zero).
 void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
 
+// The exact cause of a refusal, for those who want it, as a second line
+// after describeRefusal's words; "" when those say it all.
+void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room);
+
 // The reason alone, as above without what the file looks like.
 void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
 

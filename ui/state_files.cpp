@@ -212,6 +212,25 @@ void appendBlockList(MessageText& text, std::uint16_t blocks)
 
 enum class Doing { Loading, Saving };
 
+const char kFixedNothingLoaded[] = "\n\nNothing was loaded, and the file was not changed.";
+const char kFixedNotWritten[] = "\n\nNothing was written: the file is as it was. Your edits are still in the editor.";
+
+// Why a fixed layout's file could not be opened, as far as can be told from
+// what is at its path now.
+const char* whyNotOpened(const char* path, bool saving)
+{
+    static wchar_t wide[32 * 1024];
+    DWORD attributes = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32 * 1024) > 0 ? GetFileAttributesW(wide)
+                                                                                      : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return saving ? "The file is no longer there: it was moved, renamed or deleted after it was opened."
+                      : "There is no file of this name.";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return saving ? "There is a folder of this name now, where the file was." : "This is a folder, not a file.";
+    return "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded "
+           "may), or your account may not be allowed to change it. Close it in the other program and try again.";
+}
+
 // A fixed layout's file: which file failed and why, in plain words, and
 // what became of it.
 void showFixedFailure(HWND dialog, const char* path, const FileOutcome& outcome, Doing doing)
@@ -222,18 +241,26 @@ void showFixedFailure(HWND dialog, const char* path, const FileOutcome& outcome,
     MessageText text = startText(chars, sizeof chars);
     appendText(text, path);
     appendText(text, "\n\n");
+    const bool saving = doing == Doing::Saving;
+    if (saving && outcome.step != FileStep::WriteFailed && outcome.step != FileStep::PartlyWritten)
+        appendText(text, "The file was not saved. ");
     switch (outcome.step) {
     case FileStep::CannotOpen:
-        appendText(text, "This file cannot be opened for reading and writing: it may be missing, a folder, "
-                         "read-only or in use by another program. Nothing was read or written.");
+        appendText(text, whyNotOpened(path, saving));
+        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
         break;
     case FileStep::TooShort:
-        appendText(text, "This file is too short to be a save state of the chosen emulator. "
-                         "Nothing was read or written.");
+        appendText(text, saving ? "This file has become too short to be a save state of the chosen emulator: it "
+                                  "was cut short or replaced since it was opened."
+                                : "This file is too short to be a save state of the chosen emulator.");
+        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
         break;
     case FileStep::ReadFailed:
-        appendText(text, doing == Doing::Loading ? "This file could not be read. Nothing was loaded."
-                                                 : "This file could not be read. Nothing was written.");
+        appendText(text, saving ? "It could not be read again before writing: the disk or the network drive it "
+                                  "is on may have failed, or it may be far too large to be a state."
+                                : "It could not be read to its end: the disk or the network drive it is on may "
+                                  "have failed, or it may be far too large to be a state.");
+        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
         break;
     case FileStep::WriteFailed:
         appendText(text, "This file could not be written completely. What had been written was put back: "
@@ -250,13 +277,24 @@ void showFixedFailure(HWND dialog, const char* path, const FileOutcome& outcome,
     MessageBoxA(dialog, chars, "Error", MB_OK | MB_ICONWARNING);
 }
 
+// Why a unit refused a file, in a player's words, and the exact cause as
+// a line of its own below them where there is one.
+void describeRefusalWithCause(StateFormat format, FormatError reason, char* out, std::size_t room)
+{
+    char words[512];
+    char cause[256];
+    describeRefusal(format, reason, kMenuClause, words, sizeof words);
+    describeCause(format, reason, cause, sizeof cause);
+    buildText(out, room, {words, *cause ? "\n" : "", cause});
+}
+
 // A file the newer entry could not read.
 void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& result)
 {
     char text[kMessageChars];
     if (result.step == FileStep::Refused) {
-        char why[512];
-        describeRefusal(result.format, result.reason, kMenuClause, why, sizeof why);
+        char why[768];
+        describeRefusalWithCause(result.format, result.reason, why, sizeof why);
         buildText(text, sizeof text, {path, "\n\n", why, "\n\n", kNothingLoaded});
     } else if (result.step == FileStep::ReadOnly) {
         buildText(text, sizeof text,
@@ -294,8 +332,8 @@ const char* causeText(FileCause cause, const char* otherwise)
 void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& result)
 {
     char step[768] = "";
-    char refusal[512];
-    describeRefusal(result.format, result.reason, kMenuClause, refusal, sizeof refusal);
+    char refusal[768];
+    describeRefusalWithCause(result.format, result.reason, refusal, sizeof refusal);
     char why[512];
     describeReason(result.format, result.reason, kMenuClause, why, sizeof why);
     const char* outcome = kOriginalKept;

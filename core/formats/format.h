@@ -54,7 +54,7 @@ StateMagic magicOf(StateFormat format);
 
 // Whether `file` begins as a puNES slot file, which carries no mark: a u32
 // version, then the program ROM's SHA-1 as 20 bytes and as 40 hex digits
-// (versions up to 29); or a u32 version of 100 or more, the ROM's CRC-32
+// (versions up to 29; where the digits alone are there, a damaged one); or a u32 version of 100 or more, the ROM's CRC-32
 // and a u32 size at which the PNG preview begins (or, in a file cut before
 // it, with RAM's flag and size where the version puts them).
 bool hasPunesHeader(ByteSpan file);
@@ -89,6 +89,7 @@ enum class FormatError : std::uint8_t {
     BadArchive,         // a zip whose directory, headers and sizes do not agree
     UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
     BadChecksum,        // data whose CRC-32 is not the one the file gives
+    RepeatedName,       // a section whose name an earlier one has, where the format allows one
 };
 
 // Why a file detected as Gzip is no state the editor reads: InflateFailed

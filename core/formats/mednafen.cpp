@@ -62,6 +62,18 @@ struct Content {
     std::size_t wramAt = 0;
 };
 
+// Whether the `length` bytes at `name` are a name as the emulator writes
+// one: letters, digits and the like, no control byte.
+bool isName(const char* name, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 // The variables of one section, from `at` to `end`; notes the one called
 // `wanted` of `size` bytes.
 FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const char* wanted, std::uint32_t size,
@@ -76,6 +88,8 @@ FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const
         const std::size_t dataAt = at + 1 + nameLength + 4;
         if (end - dataAt < recorded)
             return FormatError::LengthPastParent;
+        if (!isName(reinterpret_cast<const char*>(state.data + at + 1), nameLength))
+            return FormatError::BadKey;
         if (nameLength == wantedLength && std::memcmp(state.data + at + 1, wanted, nameLength) == 0)
             noteEntry(found, dataAt, recorded, size);
         at = dataAt + recorded;
@@ -112,18 +126,24 @@ FormatError scanState(ByteSpan state, Content& content)
     std::set<SectionName> names;
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
+        // Where the first section should begin, a section that does not
+        // read says that the preview's size in the header is wrong.
+        const bool first = at == kHeaderBytes + preview;
         if (total - at < kSectionHeaderBytes)
-            return FormatError::LengthPastParent;
-        const std::uint32_t size = u32Inside(state.data, at + kSectionNameBytes);
-        const std::size_t dataAt = at + kSectionHeaderBytes;
-        if (total - dataAt < size)
-            return FormatError::LengthPastParent;
+            return first ? FormatError::BadHeader : FormatError::LengthPastParent;
         SectionName name = {};
         const char* raw = reinterpret_cast<const char*>(state.data + at);
         const void* nameEnd = std::memchr(raw, 0, kSectionNameBytes);
-        std::memcpy(name.data(), raw, nameEnd ? static_cast<const char*>(nameEnd) - raw : kSectionNameBytes);
+        const std::size_t nameLength = nameEnd ? static_cast<const char*>(nameEnd) - raw : kSectionNameBytes;
+        std::memcpy(name.data(), raw, nameLength);
+        if (nameLength == 0 || !isName(name.data(), nameLength))
+            return first ? FormatError::BadHeader : FormatError::BadKey;
+        const std::uint32_t size = u32Inside(state.data, at + kSectionNameBytes);
+        const std::size_t dataAt = at + kSectionHeaderBytes;
+        if (total - dataAt < size)
+            return first ? FormatError::BadHeader : FormatError::LengthPastParent;
         if (!names.insert(name).second)
-            return FormatError::BadKey;  // the emulator refuses a section twice
+            return FormatError::RepeatedName;  // the emulator refuses a section twice
         FormatError result = FormatError::None;
         if (std::strncmp(name.data(), "CPU", kSectionNameBytes) == 0)
             result = scanVariables(state, dataAt, dataAt + size, "RAM", kRamBytes, ram);

@@ -135,6 +135,20 @@ bool sha1Agrees(ByteSpan file, std::size_t at)
     return text[2 * kSha1Bytes] == 0;
 }
 
+// The program ROM's SHA-1 as 40 hex digits and a zero where versions 23 to
+// 29 write it: a slot file of that shape, even when its version or its
+// checksum's bytes are damaged.
+bool hasSha1Text(ByteSpan file)
+{
+    if (file.size < kPrgSha1At + kSha1Bytes + kSha1TextBytes)
+        return false;
+    const std::uint8_t* text = file.data + kPrgSha1At + kSha1Bytes;
+    for (std::size_t i = 0; i < 2 * kSha1Bytes; ++i)
+        if (hexDigit(text[i]) < 0)
+            return false;
+    return text[2 * kSha1Bytes] == 0;
+}
+
 bool hasSha1Header(ByteSpan file)
 {
     std::uint32_t version = 0;
@@ -392,6 +406,13 @@ FormatError locatePunes(ByteSpan file, Located& found)
     std::uint32_t version = 0;
     if (!hasPunesHeader(file) || !u32At(file, kVersionAt, version))
         return FormatError::NotRecognised;
+    if (!hasSha1Header(file) && hasSha1Text(file)) {
+        // A damaged slot file: cut inside its header, no version that any
+        // puNES wrote, or the checksum's bytes and its digits disagree.
+        if (file.size < kHeaderBytes)
+            return FormatError::Truncated;
+        return version < 1 || version > kHighestPlausibleVersion ? FormatError::BadHeader : FormatError::BadChecksum;
+    }
     if (hasSha1Header(file)) {
         if (version < kOldestVersion || version > kNewestVersion)
             return FormatError::UnknownVersion;
@@ -414,7 +435,7 @@ FormatError locatePunes(ByteSpan file, Located& found)
 
 bool hasPunesHeader(ByteSpan file)
 {
-    return hasSha1Header(file) || hasSizedHeader(file);
+    return hasSha1Header(file) || hasSizedHeader(file) || hasSha1Text(file);
 }
 
 // In place: the ROM's checksums, which the emulator checks, and the size

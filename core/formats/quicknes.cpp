@@ -58,9 +58,10 @@ FormatError findMemories(ByteSpan file, std::size_t& ramAt, std::size_t& wramAt)
                 return FormatError::BadHeader;
             break;
         }
-        // A group inside the state: no QuickNES writes one.
+        // A group inside the state: no QuickNES writes one, so the size is
+        // a damaged one.
         if (size == kGroupSize)
-            return FormatError::NotSupported;
+            return FormatError::LengthPastParent;
         const std::size_t dataAt = at + kBlockHeaderBytes;
         if (file.size - dataAt < size)
             return FormatError::Truncated;

@@ -363,10 +363,15 @@ TEST(NewerFormats, PunesIsToldByItsHeaderAlone)
             f[i] = static_cast<std::uint8_t>(std::toupper(f[i]));
     });
     add("a version the unit does not read", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 12); });
-    add("one byte short of the header", StateFormat::Unknown, [](Bytes& f) { f.resize(125); });
-    add("version 0", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 0); });
-    add("version 256", StateFormat::Unknown, [](Bytes& f) { put32(f, 0, 256); });
-    add("a SHA-1 byte the digits do not give", StateFormat::Unknown, [](Bytes& f) { f[4 + 19] ^= 1; });
+    // The program ROM's SHA-1 in hex digits is puNES's alone: a file that
+    // has it is a puNES state, damaged when the rest does not agree (and
+    // refused for that, never taken for a state with no mark).
+    add("one byte short of the header", StateFormat::PuNES, [](Bytes& f) { f.resize(125); });
+    add("cut to 100 bytes", StateFormat::PuNES, [](Bytes& f) { f.resize(100); });
+    add("cut before the digits end", StateFormat::Unknown, [](Bytes& f) { f.resize(64); });
+    add("version 0", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 0); });
+    add("version 256", StateFormat::PuNES, [](Bytes& f) { put32(f, 0, 256); });
+    add("a SHA-1 byte the digits do not give", StateFormat::PuNES, [](Bytes& f) { f[4 + 19] ^= 1; });
     add("a digit that is no hex digit", StateFormat::Unknown, [&](Bytes& f) { f[text + 7] = 'g'; });
     add("no zero after the digits", StateFormat::Unknown, [&](Bytes& f) { f[text + 40] = '0'; });
     // Since 0.111: a version of 100 or more, the ROM's CRC-32 and the size
@@ -739,7 +744,9 @@ std::vector<Refusal> malformedFiles()
     add("QuickNES block past the end", ness, FormatError::Truncated,
         [](Bytes& f) { put32(f, find(f, "SRAM", 0x2000) + 4, 0x2009); });
     add("QuickNES gend with a size", ness, FormatError::BadHeader, [&](Bytes& f) { put32(f, gend + 4, 1); });
-    add("QuickNES group inside the state", ness, FormatError::NotSupported,
+    // A block size of 0xFFFFFFFF opens a group, which no QuickNES writes:
+    // the file is damaged.
+    add("QuickNES group inside the state", ness, FormatError::LengthPastParent,
         [](Bytes& f) { put32(f, find(f, "TIME", 8) + 4, 0xFFFFFFFF); });
     add("QuickNES without LRAM", ness, FormatError::MissingRam,
         [](Bytes& f) { rename(f, find(f, "LRAM", 0x800), "LRAX"); });
@@ -789,9 +796,17 @@ std::vector<Refusal> malformedFiles()
         [](Bytes& f) { f.resize(f.size() + 10); put32(f, 20, static_cast<std::uint32_t>(f.size())); });
     add("Mednafen variable past its section", mdfn, FormatError::LengthPastParent,
         [](Bytes& f) { put32(f, findText(f, "\x03RAM") + 4, 0x900); });
-    add("Mednafen section twice", mdfn, FormatError::BadKey, [&](Bytes& f) {
+    add("Mednafen section twice", mdfn, FormatError::RepeatedName, [&](Bytes& f) {
         std::memcpy(f.data() + firstSection, "CPUC\0", 5);  // the first section, MDFNRINP, renamed
     });
+    add("Mednafen section name with a control byte", mdfn, FormatError::BadKey,
+        [](Bytes& f) { f[findText(f, std::string("MAPR\0", 5)) + 1] = 0x01; });
+    add("Mednafen variable name with a control byte", mdfn, FormatError::BadKey,
+        [](Bytes& f) { f[findText(f, "\x04WRAM") + 2] = 0x07; });
+    // A preview size that the file's sections do not follow: the header's
+    // value is wrong.
+    add("Mednafen preview width 0", mdfn, FormatError::BadHeader, [](Bytes& f) { put32(f, 24, 0); });
+    add("Mednafen preview width 257", mdfn, FormatError::BadHeader, [](Bytes& f) { put32(f, 24, 257); });
     add("Mednafen without CPU/RAM", mdfn, FormatError::MissingRam,
         [](Bytes& f) { overwrite(f, "\x03RAM", "\x03RAX"); });
     add("Mednafen RAM only in another section", mdfn, FormatError::MissingRam,
@@ -847,7 +862,9 @@ std::vector<Refusal> malformedFiles()
     const std::size_t punesRamFlag = 10810, punesMappedBank = 19006, punesBatteryFlag = 19010;
     add("puNES version older than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 22); });
     add("puNES version newer than the unit reads", punes, FormatError::UnknownVersion, [](Bytes& f) { put32(f, 0, 30); });
-    add("puNES SHA-1 not agreeing with its digits", punes, FormatError::NotRecognised, [](Bytes& f) { f[4] ^= 1; });
+    add("puNES SHA-1 not agreeing with its digits", punes, FormatError::BadChecksum, [](Bytes& f) { f[4] ^= 1; });
+    add("puNES of version 0", punes, FormatError::BadHeader, [](Bytes& f) { put32(f, 0, 0); });
+    add("puNES cut to 100 bytes", Bytes(punes.begin(), punes.begin() + 100), FormatError::Truncated, none);
     add("puNES cut inside the variables", Bytes(punes.begin(), punes.begin() + 1000), FormatError::Truncated, none);
     add("puNES cut before the screen", punes, FormatError::Truncated, [](Bytes& f) { f.resize(f.size() - 256 * 240 * 2); });
     add("puNES without cartridge RAM", punes, FormatError::MissingWram, [&](Bytes& f) { put32(f, punesRamFlag, 0); });
@@ -928,6 +945,59 @@ struct LoadedState {
 
 // A save that cannot put its new file in place: the original stays byte
 // for byte, and nothing else is left in the folder.
+// A format whose whole length is fixed (by a field, by the sizes of what it
+// holds, or by the one size a version has) refuses a state cut at its end by
+// 1 to 1,000 bytes and one lengthened by a byte. Left out on purpose: what
+// follows a Nestopia UE tree (the RetroArch core's builds append 0, 8 or 12
+// bytes), what follows QuickNES's "gend" and RetroArch's END block, what
+// follows a Mednafen state's total length (the emulator reads exactly that
+// and ignores the rest) and Mesen 0.9's zero padding (its last component
+// may be an empty one, four zero bytes, as the padding is).
+TEST(NewerFormats, AStateCutOrLengthenedAtItsEndIsRefused)
+{
+    const ConsoleMemory memory = makeMemory(23);
+    MednafenForm raw;
+    raw.gzipLevel = -1;
+    const struct {
+        const char* name;
+        Bytes file;
+        bool lengthened;  // a byte more is refused too
+        std::size_t fromCut = 1;
+    } states[] = {
+        {"FCEUX", makeFceuxState(memory, true), true},
+        {"FCEUX raw", makeFceuxState(memory, false), true},
+        {"FCEUmm", makeFceummState(memory), true},
+        {"Nestopia UE", makeNestopiaState(memory, false, false), false},
+        {"Mesen 2", makeMesen2State(memory, true), true},
+        {"Mesen 0.9", makeMesen09State(memory, true), false, 10},
+        {"QuickNES", makeQuickNesState(memory), false},
+        {"Mednafen gzip", makeMednafenState(memory, {}), true},
+        {"Mednafen raw", makeMednafenState(memory, raw), false},
+        {"RetroArch", wrapRastate(makeFceummState(memory), false), false},
+        {"RetroArch rzip", wrapRzip(wrapRastate(makeFceummState(memory), false), 4096), true},
+        {"ares", makeAresState(memory), true},
+        {"puNES 29", makePunesState(memory, 29), true},
+        {"puNES 102", makePunesState(memory, 102), true},
+    };
+    for (const auto& state : states) {
+        for (std::size_t cut : {1, 10, 100, 1000}) {
+            if (cut < state.fromCut)
+                continue;
+            SCOPED_TRACE(std::string(state.name) + " cut by " + std::to_string(cut));
+            Bytes file(state.file.begin(), state.file.end() - static_cast<long>(cut));
+            Located found;
+            EXPECT_EQ(stepName(locateNewerState(spanOf(file), found).step), "Refused");
+        }
+        if (state.lengthened) {
+            SCOPED_TRACE(std::string(state.name) + " lengthened");
+            Bytes file = state.file;
+            file.push_back(0x5A);
+            Located found;
+            EXPECT_EQ(stepName(locateNewerState(spanOf(file), found).step), "Refused");
+        }
+    }
+}
+
 TEST(NewerFormats, FailedReplacementLeavesTheOriginalAndNoStrayFile)
 {
     {

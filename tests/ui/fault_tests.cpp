@@ -255,13 +255,19 @@ struct OpenFault {
     void (*make)(BadFile& file);  // gets a state file of another kind at file.path()
     bool refused;                 // the dialog keeps the name: cancelled after Open is pressed
     Told told;
+    const char* words = nullptr;  // for FileNamed: what follows the path and an empty line
 };
 
+const char kNotLoaded[] = "\n\nNothing was loaded, and the file was not changed.";
+const char kHeld[] =
+    "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
+    "your account may not be allowed to change it. Close it in the other program and try again.";
+
 const OpenFault kOpenFaults[] = {
-    {"Locked", [](BadFile& f) { f.lock(); }, false, Told::FileNamed},
-    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, false, Told::FileNamed},
+    {"Locked", [](BadFile& f) { f.lock(); }, false, Told::FileNamed, kHeld},
+    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, false, Told::FileNamed, kHeld},
     {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, false, Told::FileNamed},
-    {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed},
+    {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed, "There is no file of this name."},
     {"ShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKindNesticle) - 1)); },
      false, Told::FileNamed},
     {"Empty", [](BadFile& f) { f.cut(0); }, false, Told::FileNamed},
@@ -303,6 +309,9 @@ TEST_P(BadFileAtOpen, ChangesNothingAndSaveStillGoesToTheLoadedFile)
     ASSERT_EQ(seen().size(), windowsBefore + 2);
     EXPECT_EQ(seen()[windowsBefore].caption, "Open a File");
     expectTold(seen()[windowsBefore + 1], dialog, fault.told, bad.path());
+    if (fault.words) {
+        EXPECT_EQ(seen()[windowsBefore + 1].text, bad.path() + "\n\n" + fault.words + kNotLoaded);
+    }
     if (fault.refused) {
         EXPECT_TRUE(refusal.stayedOpen) << "the dialog took the name";
         if (isEmptyDirectory(bad.path())) {
@@ -678,17 +687,36 @@ TEST_F(Faults, NewerEntryRefusesANameBeyond255Characters)
 struct SaveFault {
     const char* name;
     void (*make)(BadFile& file);  // gets the loaded file
+    const char* words;            // what follows the path and an empty line
 };
 
+// Every failed Save of a fixed layout says that nothing was saved, what
+// happened, and that the edits are still there.
+#define NOT_SAVED "The file was not saved. "
+#define KEPT "\n\nNothing was written: the file is as it was. Your edits are still in the editor."
+const char kCutSinceOpen[] = NOT_SAVED
+    "This file has become too short to be a save state of the chosen emulator: it was cut short or replaced since "
+    "it was opened." KEPT;
 const SaveFault kSaveFaults[] = {
-    {"Locked", [](BadFile& f) { f.lock(); }},
-    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }},
-    {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }},
-    {"Deleted", [](BadFile& f) { f.remove(); }},
-    {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKind) - 1)); }},
-    {"CutToNothing", [](BadFile& f) { f.cut(0); }},
-    {"ReplacedByAFolder", [](BadFile& f) { f.replaceByFolder(); }},
+    {"Locked", [](BadFile& f) { f.lock(); }, NOT_SAVED
+     "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
+     "your account may not be allowed to change it. Close it in the other program and try again." KEPT},
+    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, NOT_SAVED
+     "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
+     "your account may not be allowed to change it. Close it in the other program and try again." KEPT},
+    {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, NOT_SAVED
+     "The file is read-only. Clear its read-only attribute and save again.\n\n"
+     "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor."},
+    {"Deleted", [](BadFile& f) { f.remove(); }, NOT_SAVED
+     "The file is no longer there: it was moved, renamed or deleted after it was opened." KEPT},
+    {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKind) - 1)); },
+     kCutSinceOpen},
+    {"CutToNothing", [](BadFile& f) { f.cut(0); }, kCutSinceOpen},
+    {"ReplacedByAFolder", [](BadFile& f) { f.replaceByFolder(); }, NOT_SAVED
+     "There is a folder of this name now, where the file was." KEPT},
 };
+#undef NOT_SAVED
+#undef KEPT
 
 class BadFileAtSave : public Faults, public testing::WithParamInterface<SaveFault> {};
 
@@ -708,6 +736,7 @@ TEST_P(BadFileAtSave, WritesNothingAndTheNextSaveWritesEverythingTyped)
 
     ASSERT_EQ(seen().size(), windowsBefore + 1) << "more than one message";
     expectTold(seen().back(), dialog, Told::FileNamed, goodPath);
+    EXPECT_EQ(seen().back().text, goodPath + "\n\n" + GetParam().words);
     EXPECT_TRUE(bad.snapshot() == badBefore) << "the file was changed, made or removed";
     // What was typed is held in memory, ready for the next Save.
     EXPECT_EQ(gameState.party[kMember].level, 77);

@@ -245,23 +245,71 @@ INSTANTIATE_TEST_SUITE_P(Formats, ForeignFile, testing::ValuesIn(kForeignCases),
 
 // ---- files the newer entry refuses ----------------------------------------------
 
-const char kGzipDamaged[] = "This file looks like a gzip-compressed file. "
-                            "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short.";
+// The reasons in a player's words, each with its exact cause as the line
+// below.
+#define AGAIN " Save the state again in the emulator, or open a copy you kept."
+const char kGzipDamaged[] = "This file looks like a compressed file. It does not unpack to a save state: it may be a "
+                            "Mednafen state that is damaged or cut short." AGAIN "\nIts gzip member does not inflate.";
 const char kGzipOfAnotherFile[] =
-    "This file looks like a gzip-compressed file. "
-    "It inflates to something that is not a save state the editor reads: it holds another kind of file.";
+    "This file looks like a compressed file. It holds some other kind of file, not a save state the editor reads.\n"
+    "It is a gzip member that inflates to something that is no save state.";
+const char kCutShort[] = "The file is cut short: the emulator may not have finished saving it, or only part of it "
+                         "was copied." AGAIN "\nIt ends in the middle of a header, section or value.";
+const char kBadHeader[] = "The file is damaged: a number at its start that says what follows makes no sense." AGAIN
+                          "\nIts header holds a value that makes no sense.";
+const char kPastParent[] = "The file is damaged: one of its parts claims to be longer than what holds it." AGAIN
+                           "\nOne of its sections, chunks or blocks claims to run past the part that holds it.";
+const char kBadName[] = "The file is damaged: one of the names in it holds characters that no name has." AGAIN
+                        "\nOne of its record or section names holds characters no name has.";
+const char kTwice[] = "The file is damaged: one of its parts is in it twice, which the emulator itself refuses." AGAIN
+                      "\nTwo of its sections have the same name.";
+const char kBadChecksum[] = "The file is damaged: what it holds does not match the checksum it carries." AGAIN
+                            "\nIts data does not match the CRC-32 checksum the file gives.";
+const char kNoBoard[] = "It is cut short or damaged, or a state of another game's cartridge: its size or contents fit "
+                        "no cartridge whose state the editor can read." AGAIN
+                        "\nIt reads the states of MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM.";
+#undef AGAIN
+
+std::string looksLike(const char* format, const char* reason)
+{
+    return std::string("This file looks like ") + format + ". " + reason;
+}
+
+// A Mednafen state, stored as it is, edited.
+Bytes mednafenEdited(void (*edit)(Bytes& file))
+{
+    MednafenForm raw;
+    raw.gzipLevel = -1;
+    Bytes bytes = makeMednafenState(makeMemory(4), raw);
+    edit(bytes);
+    return bytes;
+}
+
+// A puNES slot file of version 29, edited.
+Bytes punesEdited(void (*edit)(Bytes& file))
+{
+    Bytes bytes = makePunesState(makeMemory(4), 29);
+    edit(bytes);
+    return bytes;
+}
+
+std::size_t textAt(const Bytes& file, const std::string& text)
+{
+    return static_cast<std::size_t>(std::search(file.begin(), file.end(), text.begin(), text.end()) - file.begin());
+}
 
 struct RefusedCase {
     const char* name;
     Bytes (*make)();
-    const char* told;  // what the message says between the path and the last line
+    std::string told;  // what the message says between the path and the last line
 };
 
 const RefusedCase kRefusedCases[] = {
     // A file with no mark is read as Nesticle's only after the check.
     {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
      "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
-    {"Empty", [] { return Bytes(); }, "The file is empty."},
+    {"Empty", [] { return Bytes(); },
+     "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you kept."},
     // A state of an older layout is read as its own entry reads it: this
     // one ends before that layout's last block.
     {"FCEUltraCutShort",
@@ -288,16 +336,14 @@ const RefusedCase kRefusedCases[] = {
          bytes.resize(bytes.size() - 100);
          return bytes;
      },
-     "This file looks like a Nestopia UE save state. "
-     "It ends in the middle of a header, section or value: the file is cut short."},
+     looksLike("a Nestopia UE save state", kCutShort)},
     {"FceuxCutShort",
      [] {
          Bytes bytes = makeFceuxState(makeMemory(4), false);
          bytes.resize(bytes.size() / 2);
          return bytes;
      },
-     "This file looks like an FCEUX save state. "
-     "It ends in the middle of a header, section or value: the file is cut short."},
+     looksLike("an FCEUX save state", kCutShort)},
     {"AresOfAnotherVersion",
      [] {
          Bytes bytes = makeAresState(makeMemory(4));
@@ -313,9 +359,7 @@ const RefusedCase kRefusedCases[] = {
          bytes.pop_back();
          return bytes;
      },
-     "This file looks like an ares save state. Its size or contents fit no cartridge board whose state the editor "
-     "can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also be cut "
-     "short, or a state of another console."},
+     looksLike("an ares save state", kNoBoard)},
     {"PunesOfAnotherVersion", [] { return makePunesState(makeMemory(4), 30); },
      "This file looks like a puNES save state. "
      "Its state version is one the editor cannot read: it reads puNES states of versions 23 to 29 and 100 to 102 "
@@ -355,9 +399,48 @@ const RefusedCase kRefusedCases[] = {
          core[1] = static_cast<std::uint8_t>((core.size() - 13) >> 8);
          return makeBizHawkStateAround(core, {});
      },
-     "This file looks like a BizHawk save state. Its size or contents fit no cartridge board whose state the "
-     "editor can place: it reads MMC1 boards with 8 KiB of battery RAM and 8 KiB of CHR RAM. The file may also "
-     "be cut short, or a state of another console."},
+     looksLike("a BizHawk save state", kNoBoard)},
+    // Damage told for what it is.
+    {"MednafenSectionTwice",
+     [] {
+         return mednafenEdited([](Bytes& f) { std::memcpy(f.data() + 32 + 256 * 224 * 3, "CPUC\0", 5); });
+     },
+     looksLike("a Mednafen save state", kTwice)},
+    {"MednafenNameWithAControlByte",
+     [] { return mednafenEdited([](Bytes& f) { f[textAt(f, std::string("MAPR\0", 5)) + 1] = 0x01; }); },
+     looksLike("a Mednafen save state", kBadName)},
+    {"MednafenPreviewWidth0", [] { return mednafenEdited([](Bytes& f) { f[24] = f[25] = 0; }); },
+     looksLike("a Mednafen save state", kBadHeader)},
+    {"MednafenPreviewWidth257",
+     [] {
+         return mednafenEdited([](Bytes& f) {
+             f[24] = 1;
+             f[25] = 1;
+         });
+     },
+     looksLike("a Mednafen save state", kBadHeader)},
+    {"QuickNesBlockOfSizeFFFFFFFF",
+     [] {
+         Bytes bytes = makeQuickNesState(makeMemory(4));
+         const std::size_t time = textAt(bytes, "TIME");
+         for (int i = 4; i < 8; ++i)
+             bytes[time + i] = 0xFF;
+         return bytes;
+     },
+     looksLike("a QuickNES save state", kPastParent)},
+    // A damaged puNES state is told as one, never sent to Nesticle.
+    {"PunesOfVersion0", [] { return punesEdited([](Bytes& f) { f[0] = f[1] = f[2] = f[3] = 0; }); },
+     looksLike("a puNES save state", kBadHeader)},
+    {"PunesWithAWrongChecksum", [] { return punesEdited([](Bytes& f) { f[4] ^= 1; }); },
+     looksLike("a puNES save state", kBadChecksum)},
+    {"PunesCutTo100Bytes", [] { return punesEdited([](Bytes& f) { f.resize(100); }); },
+     looksLike("a puNES save state", kCutShort)},
+    {"PunesCutShortByAByte", [] { return punesEdited([](Bytes& f) { f.pop_back(); }); },
+     looksLike("a puNES save state", kCutShort)},
+    {"PunesCutShortBy1000Bytes", [] { return punesEdited([](Bytes& f) { f.resize(f.size() - 1000); }); },
+     looksLike("a puNES save state", kCutShort)},
+    {"PunesLengthenedByAByte", [] { return punesEdited([](Bytes& f) { f.push_back(0); }); },
+     looksLike("a puNES save state", kNoBoard)},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -665,7 +748,7 @@ TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
 struct SaveFault {
     const char* name;
     void (*make)(const std::string& path);
-    const char* step;  // what the message says of the step that failed
+    std::string step;  // what the message says of the step that failed
     const char* outcome = kOriginalKept;
 };
 
@@ -687,8 +770,7 @@ const SaveFault kSaveFaults[] = {
          const Bytes mednafen = makeMednafenState(makeMemory(5), {});
          ASSERT_TRUE(writeFile(p, Bytes(mednafen.begin(), mednafen.end() - 1)));
      },
-     "The file, read again before saving, was refused. This file looks like a gzip-compressed file. "
-     "It does not inflate to a Mednafen save state: it may be one that is damaged or cut short."},
+     std::string("The file, read again before saving, was refused. ") + kGzipDamaged},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
      "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},

@@ -189,7 +189,9 @@ TEST_F(OneOpen, NesticleEntryChecksTheBytesAtItsPlaces)
         {"odd bytes, No", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDNO, nullptr},
         {"odd bytes, Yes", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDYES, nullptr},
         {"a PNG picture", png, 0, "This is a PNG picture, not a save state."},
-        {"an empty file", Bytes(), 0, "The file is empty."},
+        {"an empty file", Bytes(), 0,
+         "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you "
+         "kept."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,6 +75,7 @@ std::string formatErrorName(FormatError error)
     case FormatError::BadArchive: return "BadArchive";
     case FormatError::UnreadableArchive: return "UnreadableArchive";
     case FormatError::BadChecksum: return "BadChecksum";
+    case FormatError::RepeatedName: return "RepeatedName";
     }
     return numbered("FormatError", static_cast<int>(error));
 }

@@ -63,7 +63,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   writeFileSync(cutGzip, member.subarray(0, member.length - 1));
   const otherGzip = join(dir, "other.gz");
   writeFileSync(otherGzip, gzipSync(Buffer.alloc(4096, 0x5a)));
-  const gzipDamaged = /^[^\n]+\nThis file looks like a gzip-compressed file\. It does not inflate to a Mednafen save state: it may be one that is damaged or cut short\. Nothing was loaded\.$/;
+  const gzipDamaged = /^[^\n]+\nThis file looks like a compressed file\. It does not unpack to a save state: it may be a Mednafen state that is damaged or cut short\. Save the state again in the emulator, or open a copy you kept\. Nothing was loaded\.$/;
   const short = join(dir, "short.sta");
   writeFileSync(short, Buffer.alloc(100));
   const huge = join(dir, "huge.fc1");
@@ -80,12 +80,12 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
   writeFileSync(cutZip, bizhawk.subarray(0, bizhawk.length - 40));
 
   const cases = [
-    [damaged, KIND.newer, /looks like an FCEUX save state\. Its compressed data does not unpack/],
+    [damaged, KIND.newer, /looks like an FCEUX save state\. The file is damaged: its packed part does not unpack\. Save the state again/],
     [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
     [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
-    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a gzip-compressed file\. It inflates to something that is not a save state the editor reads: it holds another kind of file\. Nothing was loaded\.$/],
+    [otherGzip, KIND.newer, /^[^\n]+\nThis file looks like a compressed file\. It holds some other kind of file, not a save state the editor reads\. Nothing was loaded\.$/],
     [sample("fceux.fc1").path, KIND.nesticle, /looks like an FCEUX save state, not a state of Nesticle\. Choose "Any Emulator \(Detect from File\)"/],
     [sample("fceultra.fc0").path, KIND.nestopia, /looks like an FCEUltra save state, not a state of Nestopia\. Choose "FCEUltra"/],
     [sample("nestopia.ns1").path, KIND.fceultra, /a state of the original Nestopia, not a state of FCEUltra\. Choose "Nestopia"/],
@@ -173,7 +173,7 @@ test("one Open: older layouts open as through their own choice; a file with no m
   writeFileSync(cut, readFileSync(sample("fceultra.fc0").path).subarray(0, 100));
   for (const [path, kind, words] of [
     [png, KIND.newer, /^picture\.state\nThis is a PNG picture, not a save state\. Nothing was loaded\.$/],
-    [empty, KIND.nesticle, /^empty\.sta\nThe file is empty\. Nothing was loaded\.$/],
+    [empty, KIND.nesticle, /^empty\.sta\nThe file is empty: it holds no state at all\. Save the state again in the emulator, or open a copy you kept\. Nothing was loaded\.$/],
     [cut, KIND.newer, /^cut\.fc0\nThis file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of that layout's blocks\. Nothing was loaded\.$/],
     [nesticle, KIND.fceultra, /^nesticle\.sta\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\. A Nesticle state begins with no mark of its own: if it is one, choose "Nesticle" as the emulator and open it again\. Nothing was loaded\.$/],
   ]) {
