@@ -392,6 +392,15 @@ void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t ro
     add(text, ".");
 }
 
+void describeShortLayout(StateFormat format, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file looks like ");
+    add(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
+    add(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
+}
+
 void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)
 {
     Text text = {out, room, 0};

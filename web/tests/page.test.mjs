@@ -169,9 +169,12 @@ test("one Open: older layouts open as through their own choice; a file with no m
   writeFileSync(png, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), bytes.subarray(8)]));
   const empty = join(dir, "empty.sta");
   writeFileSync(empty, Buffer.alloc(0));
+  const cut = join(dir, "cut.fc0");
+  writeFileSync(cut, readFileSync(sample("fceultra.fc0").path).subarray(0, 100));
   for (const [path, kind, words] of [
     [png, KIND.newer, /^picture\.state\nThis is a PNG picture, not a save state\. Nothing was loaded\.$/],
     [empty, KIND.nesticle, /^empty\.sta\nThe file is empty: it holds no state at all\. Save the state again in the emulator, or open a copy you kept\. Nothing was loaded\.$/],
+    [cut, KIND.newer, /^cut\.fc0\nThis file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of that layout's blocks\. Nothing was loaded\.$/],
     [nesticle, KIND.fceultra, /^nesticle\.sta\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\. A Nesticle state begins with no mark of its own: if it is one, choose "Nesticle" as the emulator and open it again\. Nothing was loaded\.$/],
   ]) {
     await openFile(page, path, kind);
