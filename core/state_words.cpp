@@ -226,7 +226,10 @@ void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
         if (*c == '@') {
-            addClause(text, clause, kind);
+            if (kind >= kKindNesticle)
+                addClause(text, clause, kind);
+            else
+                add(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
         } else {
             piece[0] = *c;
             add(text, piece);
