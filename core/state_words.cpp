@@ -226,7 +226,10 @@ void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
         if (*c == '@') {
-            addClause(text, clause, kind);
+            if (kind >= kKindNesticle)
+                addClause(text, clause, kind);
+            else
+                add(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
         } else {
             piece[0] = *c;
             add(text, piece);
@@ -390,6 +393,15 @@ void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t ro
     add(text, " does: it is no such state. A Nesticle state begins with no mark of its own: if it is one, ");
     addClause(text, clause, kKindNesticle);
     add(text, ".");
+}
+
+void describeShortLayout(StateFormat format, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file looks like ");
+    add(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
+    add(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
 }
 
 void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)

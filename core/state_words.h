@@ -50,6 +50,10 @@ void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause 
 // states have none.
 void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room);
 
+// For a state of an older layout, told by its first bytes (`format`), that
+// ends before that layout's last block.
+void describeShortLayout(StateFormat format, char* out, std::size_t room);
+
 // What the Nesticle check found, for a file read as a Nesticle state:
 // through the Nesticle entry (`byItsBytes` false) or through the entry
 // that tells a file by its bytes, which found no mark in it. For NoState,

@@ -765,8 +765,17 @@ void openStateFile(HWND dialog, int menuId)
     // mark at all as Nesticle's.
     if (kind == kKindNewer && outcome.step == FileStep::Refused) {
         if (outcome.reason == FormatError::FixedLayout) {
-            kind = kindReading(outcome.format);
+            const StateFormat told = outcome.format;
+            kind = kindReading(told);
             outcome = loadFile(path, kind, forReading, opened);
+            if (outcome.step == FileStep::TooShort) {
+                char words[256];
+                describeShortLayout(told, words, sizeof words);
+                char text[kMessageChars];
+                buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
+                showError(dialog, text);
+                return;
+            }
         } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
             if (!acceptAsNesticle(dialog, path, true))
                 return;

@@ -145,6 +145,10 @@ int openBytes(ByteSpan file, int kind, int& opened)
         NewerResult result = locateNewerState(file, found);
         if (result.step == NewerStep::Refused && result.reason == FormatError::FixedLayout) {
             opened = kindReading(result.format);
+            if (static_cast<std::int64_t>(file.size) < layoutEnd(layoutFor(opened))) {
+                describeShortLayout(result.format, outcomeWords, sizeof outcomeWords);
+                return kNoState;
+            }
         } else if (result.step == NewerStep::Refused && result.reason == FormatError::NotRecognised &&
                    result.format == StateFormat::Unknown) {
             lastFormat = result.format;

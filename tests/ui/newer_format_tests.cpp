@@ -310,6 +310,16 @@ const RefusedCase kRefusedCases[] = {
      "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
     {"Empty", [] { return Bytes(); },
      "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you kept."},
+    // A state of an older layout is read as its own entry reads it: this
+    // one ends before that layout's last block.
+    {"FCEUltraCutShort",
+     [] {
+         Bytes bytes = makeStateBytes(kKindFCEUltra, 3);
+         bytes.resize(100);
+         return bytes;
+     },
+     "This file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of "
+     "that layout's blocks."},
     {"PngPicture",
      [] {
          Bytes bytes = makeStateBytes(kKindFCEUltra, 9);
