@@ -80,7 +80,7 @@ const ReasonWords kReasonWords[] = {
      kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, @.",
      "", kKindNesticle},
     {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", "", kNoEntry},
     {FormatError::FixedLayout, StateFormat::Nestopia, "a state of the original Nestopia",
@@ -226,7 +226,10 @@ void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
         if (*c == '@') {
-            addClause(text, clause, kind);
+            if (kind >= kKindNesticle)
+                addClause(text, clause, kind);
+            else
+                add(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
         } else {
             piece[0] = *c;
             add(text, piece);

@@ -293,6 +293,33 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   await page.context().close();
 });
 
+test("an older layout opened through the one Open is not written once its first bytes are gone", async () => {
+  const original = readFileSync(sample("fceultra.fc0").path);
+  const page = await openPage(browser, server.url, { fileAccess: true });
+  await page.evaluate((bytes) => {
+    const store = { bytes: new Uint8Array(bytes), writes: 0 };
+    window.testFile = store;
+    const handle = {
+      kind: "file", name: "fceultra.fc0",
+      getFile: async () => new File([store.bytes], "fceultra.fc0"),
+      requestPermission: async () => "granted",
+      createWritable: async () => ({ write: async () => {}, close: async () => { store.writes++; } }),
+    };
+    window.showOpenFilePicker = async () => [handle];
+  }, [...original]);
+  await page.getByRole("button", { name: "Open a File" }).click();
+  await page.waitForFunction(() => document.querySelector("#file-name").textContent === "Editing fceultra.fc0 (FCEUltra save state)");
+  await editInPage(page, "gold 4242\n");
+  await page.evaluate(() => { window.testFile.bytes = window.testFile.bytes.slice(); window.testFile.bytes[0] = 0x58; });
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("#ask").waitFor();
+  await page.getByRole("button", { name: "Overwrite", exact: true }).click();
+  await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^fceultra\.fc0\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\./);
+  assert.equal(await page.evaluate(() => window.testFile.writes), 0);
+  await page.context().close();
+});
+
 test("written back through the File System Access API: the changed-file question and the read-back check", async () => {
   const original = readFileSync(sample("fceux.fc1").path);
   const page = await openPage(browser, server.url, { fileAccess: true });
