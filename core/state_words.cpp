@@ -297,6 +297,16 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
     addReason(text, row, format, clause);
 }
 
+void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file is now ");
+    add(text, stateFormatName(now));
+    add(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
+              "writes nothing into another emulator's state. To edit the state it holds now, open it again.");
+}
+
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)
 {
     Text text = {out, room, 0};

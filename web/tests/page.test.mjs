@@ -81,7 +81,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. The file is damaged: its packed part does not unpack\. Save the state again/],
-    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [cutZip, KIND.newer, /looks like a BizHawk save state\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
     [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
@@ -370,6 +370,17 @@ test("written back through the File System Access API: the changed-file question
   assert.ok(Buffer.compare(written, nativeSave(dir, KIND.newer, sample("fceux.fc1").path, edits)) === 0);
   assert.ok(Buffer.compare(written, other) !== 0);
   assert.match(await message(page), /^Save Complete$/);
+
+  // Another emulator's state in its place takes no save, and is named.
+  const mesen = readFileSync(sample("mesen.mss").path);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...mesen]);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("#ask").waitFor();
+  await page.getByRole("button", { name: "Overwrite" }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not saved"));
+  assert.match(await message(page), /This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place/);
+  assert.equal(await page.evaluate(() => window.testFile.writes), 1);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...written]);
 
   // A write that does not read back as written is reported, never as saved.
   await editInPage(page, "gold 4243");
