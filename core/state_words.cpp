@@ -80,7 +80,7 @@ const ReasonWords kReasonWords[] = {
      kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, @.",
      "", kKindNesticle},
     {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", "", kNoEntry},
     {FormatError::FixedLayout, StateFormat::Nestopia, "a state of the original Nestopia",
@@ -295,6 +295,16 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
         add(text, ". ");
     }
     addReason(text, row, format, clause);
+}
+
+void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file is now ");
+    add(text, stateFormatName(now));
+    add(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
+              "writes nothing into another emulator's state. To edit the state it holds now, open it again.");
 }
 
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)

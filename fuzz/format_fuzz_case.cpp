@@ -270,6 +270,7 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeBizHawkState(memory, {BizHawkCore::NesHawk, 2, true, true}),
         makeBizHawkState(memory, {BizHawkCore::SubNesHawk, 0, false}),
         makeBizHawkState(memory, {BizHawkCore::NesHawkText}),
+        makeBizHawkState(memory, {BizHawkCore::QuickNes, 2, true, false, true, true}),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

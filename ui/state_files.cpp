@@ -361,11 +361,7 @@ void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& resu
         buildText(step, sizeof step, {"The new file could not be built. ", why});
         break;
     case FileStep::OtherEmulator:
-        buildText(step, sizeof step,
-                  {"This file is now ", stateFormatName(result.format),
-                   ": another emulator has saved its own state in its place since it was opened, and the "
-                   "editor writes nothing into another emulator's state. To edit the state it holds now, open "
-                   "it again."});
+        describeOtherEmulator(result.format, step, sizeof step);
         break;
     case FileStep::CheckFailed:
         buildText(step, sizeof step,

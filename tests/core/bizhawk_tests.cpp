@@ -48,6 +48,7 @@ const std::vector<Form>& forms()
         bizHawkForm("SubNesHawk", {BizHawkCore::SubNesHawk, 2, false}),
         bizHawkForm("NesHawk text", {BizHawkCore::NesHawkText}),
         bizHawkForm("QuickNes with data descriptors", {BizHawkCore::QuickNes, 2, true, true, true}),
+        bizHawkForm("NesHawk text with extra fields and a comment", {BizHawkCore::NesHawkText, 2, true, false, false, true}),
     };
     return all;
 }
@@ -223,6 +224,12 @@ std::vector<Refusal> malformedFiles()
         edited(raw, [&](Bytes& f) { f[localOf(f, "Core.bin") + 30 + 8 + 200] ^= 1; }), FormatError::BadChecksum);
     add("zip of another kind", zipWithout(quick, "BizState"), FormatError::NotRecognised);
     add("no core state", zipWithout(quick, "Core.bin"), FormatError::MissingCoreState);
+    add("two entries BizHawk finds as one (Core.bin, Core.bitmap1234)", edited(quick, [&](Bytes& f) {
+            // Framebuffer.bmp renamed, in its header and its record, to a name
+            // of the same length that BizHawk looks up as "Core".
+            for (int i = 0; i < 2; ++i)
+                std::memcpy(f.data() + findText(f, "Framebuffer.bmp"), "Core.bitmap1234", 15);
+        }), FormatError::BadArchive);
     add("local header's method not the record's",
         edited(raw, [&](Bytes& f) { f[localOf(f, "BizState 1.0") + 8] = 0; }), FormatError::BadArchive);
 

@@ -64,7 +64,7 @@ TEST(StateWords, RefusalsNameTheEntryInEachFrontEndsWords)
          "choose \"Nestopia\" as the emulator and open it again. If it is a Nestopia UE state instead, it is damaged."},
         {StateFormat::Unknown, FormatError::NotRecognised, kChoice,
          "This file is not a save state the editor knows. Its first bytes are those of no FCEUX, FCEUmm, "
-         "Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares or puNES state. A Nesticle state has no such "
+         "Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares, puNES or BizHawk state. A Nesticle state has no such "
          "bytes: if it is one, choose \"Nesticle\" as the emulator and open it again."},
         // Rows of one format before the row for all.
         {StateFormat::Gzip, FormatError::NotRecognised, kMenu,

@@ -764,7 +764,7 @@ const SaveFault kSaveFaults[] = {
     {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"DamagedToAGzipMemberCutShort",
      [](const std::string& p) {
          const Bytes mednafen = makeMednafenState(makeMemory(5), {});

@@ -371,6 +371,17 @@ test("written back through the File System Access API: the changed-file question
   assert.ok(Buffer.compare(written, other) !== 0);
   assert.match(await message(page), /^Save Complete$/);
 
+  // Another emulator's state in its place takes no save, and is named.
+  const mesen = readFileSync(sample("mesen.mss").path);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...mesen]);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("#ask").waitFor();
+  await page.getByRole("button", { name: "Overwrite" }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not saved"));
+  assert.match(await message(page), /This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place/);
+  assert.equal(await page.evaluate(() => window.testFile.writes), 1);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...written]);
+
   // A write that does not read back as written is reported, never as saved.
   await editInPage(page, "gold 4243");
   await page.evaluate(() => { window.testFile.spoil = true; });
