@@ -336,3 +336,28 @@ TEST(BizHawk, ZstdFramesReadAndWritten)
     frame[4] |= 0x08;  // a reserved bit of the frame header
     EXPECT_NE(unzstdFrame(spanOf(frame), 1 << 20, back), FormatError::None);
 }
+
+// A zip is BizHawk's when it holds `BizState 1.0`, or, damaged, when its
+// first entry is that (as BizHawk writes it first): so a cut state is called
+// a BizHawk state, and any other zip a zip.
+TEST(BizHawk, ZipsAreToldByTheirVersionEntry)
+{
+    const Bytes state = makeBizHawkState(makeMemory(8), {});
+    Bytes renamed = state;
+    for (int i = 0; i < 2; ++i)
+        renamed[findText(renamed, "BizState 1.0")] = 'X';
+    const struct {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    } cases[] = {
+        {"whole", state, StateFormat::BizHawk},
+        {"cut short", Bytes(state.begin(), state.begin() + 500), StateFormat::BizHawk},
+        {"first local header alone", Bytes(state.begin(), state.begin() + 42), StateFormat::BizHawk},
+        {"without the version entry", renamed, StateFormat::Zip},
+        {"cut without it", Bytes(renamed.begin(), renamed.begin() + 500), StateFormat::Zip},
+        {"just the magic", Bytes{'P', 'K', 3, 4}, StateFormat::Zip},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detectStateFormat(spanOf(c.file)), c.format) << c.name;
+}

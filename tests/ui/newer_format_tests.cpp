@@ -389,7 +389,7 @@ const RefusedCase kRefusedCases[] = {
          bytes.resize(bytes.size() - 40);
          return bytes;
      },
-     "This file looks like a zip archive. "
+     "This file looks like a BizHawk save state. "
      "Its zip directory, headers and sizes do not agree: the file is damaged or cut short."},
     {"BizHawkOfAnotherCore",
      [] {

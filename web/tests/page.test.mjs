@@ -81,7 +81,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. The file is damaged: its packed part does not unpack\. Save the state again/],
-    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [cutZip, KIND.newer, /looks like a BizHawk save state\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
     [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
