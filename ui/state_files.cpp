@@ -587,12 +587,12 @@ void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcom
     describeRefusal(outcome.format, outcome.reason, kMenuClause, refusal, sizeof refusal);
     switch (outcome.step) {
     case FileStep::CannotOpen:
-        buildText(step, sizeof step,
-                  {"It cannot be opened for reading and writing: it may be missing, a folder, read-only or in use "
-                   "by another program. Nothing was written."});
+        buildText(step, sizeof step, {whyNotOpened(path, true), " Nothing was written."});
         break;
     case FileStep::TooShort:
-        buildText(step, sizeof step, {"It is now too short to be a save state of the chosen emulator. Nothing was written."});
+        buildText(step, sizeof step,
+                  {"This file has become too short to be a save state of the chosen emulator: it was cut short or "
+                   "replaced since it was saved. Nothing was written."});
         break;
     case FileStep::ReadFailed:
         buildText(step, sizeof step, {"It could not be read. Nothing was written."});
