@@ -74,25 +74,6 @@ NewerStep stepOf(ReplaceResult result)
     return NewerStep::Replace;
 }
 
-// The format of the emulator that wrote a state, in whatever form it came:
-// the core's inside RetroArch's wrappers, Mednafen's compressed or not.
-StateFormat writerOf(ByteSpan file, const Located& found)
-{
-    StateFormat format = detectStateFormat(file);
-    if ((format == StateFormat::RetroArch || format == StateFormat::RetroArchRzip) && found.inner)
-        return found.inner->format;
-    return format == StateFormat::MednafenGzip ? StateFormat::Mednafen : format;
-}
-
-// How a state that another emulator wrote is named: by its own form where
-// that differs from the opened one's, by the core where only that differs
-// (one RetroArch state for another core's).
-StateFormat nameOfOther(ByteSpan was, ByteSpan now, StateFormat writer)
-{
-    StateFormat outer = detectStateFormat(now);
-    return outer == detectStateFormat(was) ? writer : outer;
-}
-
 void keep(FileSnapshot& opened, Bytes& file, Located& found)
 {
     opened.bytes.swap(file);
@@ -101,6 +82,20 @@ void keep(FileSnapshot& opened, Bytes& file, Located& found)
 }
 
 }  // namespace
+
+StateFormat writerOf(ByteSpan file, const Located& found)
+{
+    StateFormat format = detectStateFormat(file);
+    if ((format == StateFormat::RetroArch || format == StateFormat::RetroArchRzip) && found.inner)
+        return found.inner->format;
+    return format == StateFormat::MednafenGzip ? StateFormat::Mednafen : format;
+}
+
+StateFormat nameOfOther(StateFormat wasForm, ByteSpan now, StateFormat writer)
+{
+    StateFormat outer = detectStateFormat(now);
+    return outer == wasForm ? writer : outer;
+}
 
 NewerResult locateNewerState(ByteSpan file, Located& found)
 {
@@ -186,7 +181,7 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
     if (opened && opened->taken && !unchanged && opened->found) {
         StateFormat writer = writerOf(spanOf(file), *found);
         if (writer != writerOf(spanOf(opened->bytes), *opened->found))
-            return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
+            return {NewerStep::OtherEmulator, nameOfOther(detectStateFormat(spanOf(opened->bytes)), spanOf(file), writer),
                     FormatError::None};
     }
     // What was read again is what the new file is built from, so the file
@@ -233,8 +228,8 @@ NewerResult putBackNewerState(const char* path, const FileSnapshot& original, Fi
         if (opened && opened->taken && opened->found) {
             StateFormat writer = writerOf(spanOf(file), now);
             if (writer != writerOf(spanOf(opened->bytes), *opened->found))
-                return {NewerStep::OtherEmulator, nameOfOther(spanOf(opened->bytes), spanOf(file), writer),
-                        FormatError::None};
+                return {NewerStep::OtherEmulator,
+                        nameOfOther(detectStateFormat(spanOf(opened->bytes)), spanOf(file), writer), FormatError::None};
         }
         if (opened && opened->taken && ifChanged == IfChanged::Stop)
             return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};

@@ -45,6 +45,17 @@ NewerResult locateNewerState(ByteSpan file, Located& found);
 NewerResult buildNewerState(ByteSpan file, const Located& found, const GameState& state, Bytes& out,
                             Located& check);
 
+// The format of the emulator that wrote a state that `found` was located
+// in, in whatever form it came: the core's inside RetroArch's wrappers,
+// Mednafen's compressed or not. Two states of one writer take the same
+// save; another writer's state takes none.
+StateFormat writerOf(ByteSpan file, const Located& found);
+// How the state `now`, of `writer`, is named where one of another writer
+// in the form `wasForm` (its detectStateFormat) was opened: by its own form
+// where that differs, by the core where only that does (one RetroArch state
+// for another core's).
+StateFormat nameOfOther(StateFormat wasForm, ByteSpan now, StateFormat writer);
+
 // Fills gameState from a file of any newer format. On any failure gameState
 // is left exactly as it was and the file untouched. `opened`, when given,
 // receives the file's bytes and what its unit found in them (only on

@@ -80,7 +80,7 @@ const ReasonWords kReasonWords[] = {
      kNoEntry},
     {FormatError::NotRecognised, kAnyFormat, nullptr,
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, @.",
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, @.",
      "", kKindNesticle},
     {FormatError::NotSupported, kAnyFormat, nullptr, "This kind of save state is not yet supported.", "", kNoEntry},
     {FormatError::FixedLayout, StateFormat::Nestopia, "a state of the original Nestopia",
@@ -226,7 +226,10 @@ void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
         if (*c == '@') {
-            addClause(text, clause, kind);
+            if (kind >= kKindNesticle)
+                addClause(text, clause, kind);
+            else
+                add(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
         } else {
             piece[0] = *c;
             add(text, piece);
@@ -292,6 +295,16 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
         add(text, ". ");
     }
     addReason(text, row, format, clause);
+}
+
+void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file is now ");
+    add(text, stateFormatName(now));
+    add(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
+              "writes nothing into another emulator's state. To edit the state it holds now, open it again.");
 }
 
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)
@@ -390,6 +403,15 @@ void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t ro
     add(text, " does: it is no such state. A Nesticle state begins with no mark of its own: if it is one, ");
     addClause(text, clause, kKindNesticle);
     add(text, ".");
+}
+
+void describeShortLayout(StateFormat format, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    add(text, "This file looks like ");
+    add(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
+    add(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
 }
 
 void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)

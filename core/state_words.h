@@ -40,6 +40,10 @@ void describeCause(StateFormat format, FormatError reason, char* out, std::size_
 // The reason alone, as above without what the file looks like.
 void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
 
+// For a state of today's formats that another emulator wrote in place of
+// the opened one, named as `now`: says so, and that it takes no save.
+void describeOtherEmulator(StateFormat now, char* out, std::size_t room);
+
 // For a fixed entry of `kind` that found the bytes of another format:
 // "This file looks like ..., not a state of ...", and the entry to use.
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out,
@@ -49,6 +53,10 @@ void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause 
 // of that layout begins with: says so, and names the Nesticle entry, whose
 // states have none.
 void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room);
+
+// For a state of an older layout, told by its first bytes (`format`), that
+// ends before that layout's last block.
+void describeShortLayout(StateFormat format, char* out, std::size_t room);
 
 // What the Nesticle check found, for a file read as a Nesticle state:
 // through the Nesticle entry (`byItsBytes` false) or through the entry

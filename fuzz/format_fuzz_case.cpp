@@ -6,7 +6,9 @@
 #include "formats/zip_archive.h"
 #include "formats/zlib_stream.h"
 #include "formats/zstd_frame.h"
+#include "nesticle_check.h"
 #include "result_names.h"
+#include "state_words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,6 +133,31 @@ Bytes withSeed(std::uint8_t seed, const Bytes& file)
     return input;
 }
 
+// Any file may be offered as a Nesticle state, which has no mark: the
+// check reads only inside it, refuses it or reads the name and levels at
+// the layout's places, and its words fit any room they are given.
+std::string checkNesticleWords(const Bytes& file)
+{
+    const Bytes exact(file);
+    const NesticleLook look = checkNesticle(spanOf(exact), exact.size());
+    const bool longEnough = static_cast<std::int64_t>(exact.size()) >= layoutEnd(layoutFor(kKindNesticle));
+    if (look.fit != NesticleFit::NoState && !longEnough)
+        return "the Nesticle check read a file shorter than the layout";
+    if (look.fit == NesticleFit::NoState && look.reason == FormatError::None)
+        return "the Nesticle check refused a file without a reason";
+    for (bool byItsBytes : {false, true}) {
+        char words[1024];
+        describeNesticle(look, byItsBytes, words, sizeof words);
+        if (!std::memchr(words, '\0', sizeof words) || words[0] == '\0')
+            return "the Nesticle check's words are empty or not ended";
+        char small[9];
+        describeNesticle(look, byItsBytes, small, sizeof small);
+        if (std::strlen(small) != 8)
+            return "the Nesticle check's words do not fill a small room";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
@@ -153,6 +180,8 @@ std::string checkFormatInput(const std::uint8_t* data, std::size_t size)
         if (!fault.empty())
             return fault;
     }
+    if (std::string fault = checkNesticleWords(file); !fault.empty())
+        return fault;
     const StateFormat format = detectStateFormat(spanOf(file));
     const FormatUnit* unit = unitFor(format);
     if (!unit)
@@ -241,6 +270,7 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
         makeBizHawkState(memory, {BizHawkCore::NesHawk, 2, true, true}),
         makeBizHawkState(memory, {BizHawkCore::SubNesHawk, 0, false}),
         makeBizHawkState(memory, {BizHawkCore::NesHawkText}),
+        makeBizHawkState(memory, {BizHawkCore::QuickNes, 2, true, false, true, true}),
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;

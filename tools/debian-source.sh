@@ -80,6 +80,10 @@ if [ -z "$orig" ]; then
     echo "tools/debian-source.sh: apt-get source left no ${package}_$version.orig.tar in $cache" >&2
     exit 1
 fi
+# zstd's .orig tarball is xz-compressed; tar needs xz for it.
+case $orig in
+*.xz) ensure_packages xz-utils >&2 ;;
+esac
 unpacked=$(mktemp -d "$cache/unpack.XXXXXX")
 tar -xf "$orig" -C "$unpacked"
 top=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)

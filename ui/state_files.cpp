@@ -361,11 +361,7 @@ void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& resu
         buildText(step, sizeof step, {"The new file could not be built. ", why});
         break;
     case FileStep::OtherEmulator:
-        buildText(step, sizeof step,
-                  {"This file is now ", stateFormatName(result.format),
-                   ": another emulator has saved its own state in its place since it was opened, and the "
-                   "editor writes nothing into another emulator's state. To edit the state it holds now, open "
-                   "it again."});
+        describeOtherEmulator(result.format, step, sizeof step);
         break;
     case FileStep::CheckFailed:
         buildText(step, sizeof step,
@@ -591,12 +587,12 @@ void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcom
     describeRefusal(outcome.format, outcome.reason, kMenuClause, refusal, sizeof refusal);
     switch (outcome.step) {
     case FileStep::CannotOpen:
-        buildText(step, sizeof step,
-                  {"It cannot be opened for reading and writing: it may be missing, a folder, read-only or in use "
-                   "by another program. Nothing was written."});
+        buildText(step, sizeof step, {whyNotOpened(path, true), " Nothing was written."});
         break;
     case FileStep::TooShort:
-        buildText(step, sizeof step, {"It is now too short to be a save state of the chosen emulator. Nothing was written."});
+        buildText(step, sizeof step,
+                  {"This file has become too short to be a save state of the chosen emulator: it was cut short or "
+                   "replaced since it was saved. Nothing was written."});
         break;
     case FileStep::ReadFailed:
         buildText(step, sizeof step, {"It could not be read. Nothing was written."});
@@ -765,8 +761,17 @@ void openStateFile(HWND dialog, int menuId)
     // mark at all as Nesticle's.
     if (kind == kKindNewer && outcome.step == FileStep::Refused) {
         if (outcome.reason == FormatError::FixedLayout) {
-            kind = kindReading(outcome.format);
+            const StateFormat told = outcome.format;
+            kind = kindReading(told);
             outcome = loadFile(path, kind, forReading, opened);
+            if (outcome.step == FileStep::TooShort) {
+                char words[256];
+                describeShortLayout(told, words, sizeof words);
+                char text[kMessageChars];
+                buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
+                showError(dialog, text);
+                return;
+            }
         } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
             if (!acceptAsNesticle(dialog, path, true))
                 return;

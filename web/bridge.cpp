@@ -89,6 +89,10 @@ char outcomeWords[1024];
 Bytes input;
 Bytes output;
 int openKind = kKindNone;
+// For a state of today's formats: who wrote the opened one, and in which
+// form, so that a save refuses another emulator's state put in its place.
+StateFormat openedWriter = StateFormat::Unknown;
+StateFormat openedForm = StateFormat::Unknown;
 StateFormat lastFormat = StateFormat::Unknown;
 FormatError lastReason = FormatError::None;
 bool lastNestopiaUe = false;
@@ -145,6 +149,10 @@ int openBytes(ByteSpan file, int kind, int& opened)
         NewerResult result = locateNewerState(file, found);
         if (result.step == NewerStep::Refused && result.reason == FormatError::FixedLayout) {
             opened = kindReading(result.format);
+            if (static_cast<std::int64_t>(file.size) < layoutEnd(layoutFor(opened))) {
+                describeShortLayout(result.format, outcomeWords, sizeof outcomeWords);
+                return kNoState;
+            }
         } else if (result.step == NewerStep::Refused && result.reason == FormatError::NotRecognised &&
                    result.format == StateFormat::Unknown) {
             lastFormat = result.format;
@@ -153,6 +161,8 @@ int openBytes(ByteSpan file, int kind, int& opened)
             int outcome = outcomeOf(result);
             if (outcome != kOk)
                 return outcome;
+            openedWriter = writerOf(file, found);
+            openedForm = detectStateFormat(file);
             decodeGameMemory(found.memory, loaded);
             gameState = loaded;
             return kOk;
@@ -189,7 +199,15 @@ int saveBytes(ByteSpan file, int kind, Bytes& out)
     static Located found;
     static Located check;
     int outcome = outcomeOf(locateNewerState(file, found));
-    return outcome == kOk ? outcomeOf(buildNewerState(file, found, gameState, out, check)) : outcome;
+    if (outcome != kOk)
+        return outcome;
+    const StateFormat writer = writerOf(file, found);
+    if (writer != openedWriter) {
+        lastFormat = nameOfOther(openedForm, file, writer);
+        describeOtherEmulator(lastFormat, outcomeWords, sizeof outcomeWords);
+        return kNoState;
+    }
+    return outcomeOf(buildNewerState(file, found, gameState, out, check));
 }
 
 PartyMember* member(int index)

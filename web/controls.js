@@ -36,7 +36,7 @@ function numberBox(label, field, where) {
   const id = `n${++uid}`;
   const note = el("span", { class: "note", id: `${id}-note`, "aria-live": "polite" });
   const input = el("input", {
-    type: "text", id, inputmode: "numeric", autocomplete: "off", spellcheck: "false",
+    type: "text", id, inputmode: "numeric", enterkeyhint: "done", autocomplete: "off", spellcheck: "false",
     "aria-describedby": `${id}-note`,
   });
   // Reads the box; `staying` (Enter) leaves a refused text in the box to be

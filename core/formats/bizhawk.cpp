@@ -19,6 +19,8 @@
 // its bytes.
 #include "format.h"
 
+#include "le_bytes.h"
+
 #include "bizhawk_cores.h"
 #include "zip_archive.h"
 #include "zlib_stream.h"
@@ -223,6 +225,17 @@ FormatError zipFault(ByteSpan file)
     if (result != FormatError::None)
         return result;
     return findZipEntry(zip, kVersionEntry) ? FormatError::None : FormatError::NotRecognised;
+}
+
+// BizHawk writes `BizState 1.0` first: the first local header names it even
+// when the rest of the file is damaged or cut short.
+bool beginsAsBizHawkState(ByteSpan file)
+{
+    constexpr std::size_t kNameLengthAt = 26, kNameAt = 30;
+    static const char kName[] = "BizState 1.0";
+    const std::size_t length = sizeof kName - 1;
+    return hasZipMagic(file) && file.size >= kNameAt + length && getLE(file.data + kNameLengthAt, 0, 2) == length &&
+           std::memcmp(file.data + kNameAt, kName, length) == 0;
 }
 
 const FormatUnit kBizHawkUnit = {StateFormat::BizHawk, locateBizHawk, rebuildBizHawk};

@@ -88,7 +88,8 @@ StateFormat detectStateFormat(ByteSpan file)
         return gzipContent(file, fault);
     }
     if (file.size >= 4 && std::memcmp(file.data, "PK\x03\x04", 4) == 0)
-        return zipFault(file) == FormatError::None ? StateFormat::BizHawk : StateFormat::Zip;
+        return zipFault(file) == FormatError::None || beginsAsBizHawkState(file) ? StateFormat::BizHawk
+                                                                                 : StateFormat::Zip;
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;

@@ -106,6 +106,9 @@ StateFormat gzipInnerFormat(ByteSpan content);
 // for a zip of a kind the editor does not read, NotRecognised when it holds
 // no entry `BizState 1.0` (bizhawk.cpp).
 FormatError zipFault(ByteSpan file);
+// Whether a zip's first entry is `BizState 1.0`, as in every state BizHawk
+// writes: a damaged one is still told as BizHawk's (bizhawk.cpp).
+bool beginsAsBizHawkState(ByteSpan file);
 
 // Where something lies: `size` bytes from `at`, in the file or in the
 // bytes a unit took out of it (Located::payload), as the unit says.

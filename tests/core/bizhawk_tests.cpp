@@ -48,6 +48,7 @@ const std::vector<Form>& forms()
         bizHawkForm("SubNesHawk", {BizHawkCore::SubNesHawk, 2, false}),
         bizHawkForm("NesHawk text", {BizHawkCore::NesHawkText}),
         bizHawkForm("QuickNes with data descriptors", {BizHawkCore::QuickNes, 2, true, true, true}),
+        bizHawkForm("NesHawk text with extra fields and a comment", {BizHawkCore::NesHawkText, 2, true, false, false, true}),
     };
     return all;
 }
@@ -223,6 +224,12 @@ std::vector<Refusal> malformedFiles()
         edited(raw, [&](Bytes& f) { f[localOf(f, "Core.bin") + 30 + 8 + 200] ^= 1; }), FormatError::BadChecksum);
     add("zip of another kind", zipWithout(quick, "BizState"), FormatError::NotRecognised);
     add("no core state", zipWithout(quick, "Core.bin"), FormatError::MissingCoreState);
+    add("two entries BizHawk finds as one (Core.bin, Core.bitmap1234)", edited(quick, [&](Bytes& f) {
+            // Framebuffer.bmp renamed, in its header and its record, to a name
+            // of the same length that BizHawk looks up as "Core".
+            for (int i = 0; i < 2; ++i)
+                std::memcpy(f.data() + findText(f, "Framebuffer.bmp"), "Core.bitmap1234", 15);
+        }), FormatError::BadArchive);
     add("local header's method not the record's",
         edited(raw, [&](Bytes& f) { f[localOf(f, "BizState 1.0") + 8] = 0; }), FormatError::BadArchive);
 
@@ -328,4 +335,29 @@ TEST(BizHawk, ZstdFramesReadAndWritten)
     EXPECT_EQ(back, makeBizHawkCoreState(makeMemory(4), BizHawkCore::QuickNes));
     frame[4] |= 0x08;  // a reserved bit of the frame header
     EXPECT_NE(unzstdFrame(spanOf(frame), 1 << 20, back), FormatError::None);
+}
+
+// A zip is BizHawk's when it holds `BizState 1.0`, or, damaged, when its
+// first entry is that (as BizHawk writes it first): so a cut state is called
+// a BizHawk state, and any other zip a zip.
+TEST(BizHawk, ZipsAreToldByTheirVersionEntry)
+{
+    const Bytes state = makeBizHawkState(makeMemory(8), {});
+    Bytes renamed = state;
+    for (int i = 0; i < 2; ++i)
+        renamed[findText(renamed, "BizState 1.0")] = 'X';
+    const struct {
+        const char* name;
+        Bytes file;
+        StateFormat format;
+    } cases[] = {
+        {"whole", state, StateFormat::BizHawk},
+        {"cut short", Bytes(state.begin(), state.begin() + 500), StateFormat::BizHawk},
+        {"first local header alone", Bytes(state.begin(), state.begin() + 42), StateFormat::BizHawk},
+        {"without the version entry", renamed, StateFormat::Zip},
+        {"cut without it", Bytes(renamed.begin(), renamed.begin() + 500), StateFormat::Zip},
+        {"just the magic", Bytes{'P', 'K', 3, 4}, StateFormat::Zip},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detectStateFormat(spanOf(c.file)), c.format) << c.name;
 }

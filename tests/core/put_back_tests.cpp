@@ -38,6 +38,8 @@ const std::vector<Form>& forms()
         {"Mednafen raw", StateFormat::Mednafen, [](M m) { return makeMednafenState(m, {-1}); }},
         {"ares 126", StateFormat::Ares, [](M m) { return makeAresState(m); }},
         {"puNES version 29", StateFormat::PuNES, [](M m) { return makePunesState(m, 29); }},
+        {"BizHawk, quickerNES", StateFormat::BizHawk, [](M m) { return makeBizHawkState(m, {}); }},
+        {"Lemuroid (FCEUmm, gzip)", StateFormat::GzipState, [](M m) { return makeLemuroidState(m); }},
     };
     return all;
 }

@@ -64,7 +64,7 @@ TEST(StateWords, RefusalsNameTheEntryInEachFrontEndsWords)
          "choose \"Nestopia\" as the emulator and open it again. If it is a Nestopia UE state instead, it is damaged."},
         {StateFormat::Unknown, FormatError::NotRecognised, kChoice,
          "This file is not a save state the editor knows. Its first bytes are those of no FCEUX, FCEUmm, "
-         "Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares or puNES state. A Nesticle state has no such "
+         "Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, ares, puNES or BizHawk state. A Nesticle state has no such "
          "bytes: if it is one, choose \"Nesticle\" as the emulator and open it again."},
         // Rows of one format before the row for all.
         {StateFormat::Gzip, FormatError::NotRecognised, kMenu,
@@ -76,6 +76,10 @@ TEST(StateWords, RefusalsNameTheEntryInEachFrontEndsWords)
         {StateFormat::Mesen2, FormatError::UnknownVersion, kMenu,
          "This file looks like a Mesen 2 or MesenCE save state. It is of a version of its format that the "
          "editor cannot read."},
+        // An older layout that no entry reads still names a way.
+        {StateFormat::Unknown, FormatError::FixedLayout, kMenu,
+         "This file is not a save state the editor knows. It has one of the older layouts: use its emulator's "
+         "entry."},
         // Too large: nothing of what it looks like.
         {StateFormat::FCEUX, FormatError::TooLarge, kMenu,
          "This file is far too large to be a state: no save state of this console comes near 64 MB."},

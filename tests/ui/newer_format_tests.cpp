@@ -310,6 +310,16 @@ const RefusedCase kRefusedCases[] = {
      "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
     {"Empty", [] { return Bytes(); },
      "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you kept."},
+    // A state of an older layout is read as its own entry reads it: this
+    // one ends before that layout's last block.
+    {"FCEUltraCutShort",
+     [] {
+         Bytes bytes = makeStateBytes(kKindFCEUltra, 3);
+         bytes.resize(100);
+         return bytes;
+     },
+     "This file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of "
+     "that layout's blocks."},
     {"PngPicture",
      [] {
          Bytes bytes = makeStateBytes(kKindFCEUltra, 9);
@@ -379,7 +389,7 @@ const RefusedCase kRefusedCases[] = {
          bytes.resize(bytes.size() - 40);
          return bytes;
      },
-     "This file looks like a zip archive. "
+     "This file looks like a BizHawk save state. "
      "Its zip directory, headers and sizes do not agree: the file is damaged or cut short."},
     {"BizHawkOfAnotherCore",
      [] {
@@ -754,7 +764,7 @@ const SaveFault kSaveFaults[] = {
     {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares or puNES state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
     {"DamagedToAGzipMemberCutShort",
      [](const std::string& p) {
          const Bytes mednafen = makeMednafenState(makeMemory(5), {});

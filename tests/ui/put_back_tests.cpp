@@ -301,6 +301,25 @@ TEST_P(PutBack, AnotherEmulatorsStateInItsPlaceIsNotWritten)
     EXPECT_EQ(gameState.gold, 12345u);
 }
 
+// A state deleted since the save is not made again: the put back writes
+// only into the file that is there.
+TEST_P(PutBack, DeletedFileIsNotMadeAgain)
+{
+    saveGold("12345");
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    const std::set<std::string> names = folderNames();
+    std::vector<SeenWindow> shown = putBack({press(IDYES), ok()});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, "Error");
+    EXPECT_EQ(shown[1].text.rfind(path + "\n\nThe file was not put back. The file is no longer there: it was moved, "
+                                         "renamed or deleted",
+                                  0),
+              0u)
+        << shown[1].text;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(folderNames(), names);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PutBackCase>& info) { return info.param.name; });
 

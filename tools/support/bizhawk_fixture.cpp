@@ -276,7 +276,7 @@ void put16(Bytes& out, std::uint32_t value)
 // comments or extra fields. To a stream it cannot seek in, it writes each
 // entry's CRC and sizes in a data descriptor after its data instead
 // (`descriptors`: flag bit 3, zeros in the local header).
-Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors)
+Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors, bool extras)
 {
     Bytes file, directory;
     for (const Entry& entry : entries) {
@@ -302,7 +302,9 @@ Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors)
             put32(out, sizes ? static_cast<std::uint32_t>(stored.size()) : 0);
             put32(out, sizes ? static_cast<std::uint32_t>(entry.content.size()) : 0);
             put16(out, static_cast<std::uint32_t>(entry.name.size()));
-            put16(out, 0);  // extra
+            // An archiver's extended timestamp (0x5455: flags, mtime), in the
+            // local header only, as Info-ZIP writes one.
+            put16(out, extras && !record ? 9 : 0);
             if (record) {
                 put16(out, 0);  // comment
                 put16(out, 0);  // disk
@@ -311,6 +313,12 @@ Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors)
                 put32(out, localAt);
             }
             putText(out, entry.name);
+            if (extras && !record) {
+                put16(out, 0x5455);
+                put16(out, 5);
+                out.push_back(1);
+                put32(out, 1767225600);
+            }
         };
         header(file, false);
         file.insert(file.end(), stored.begin(), stored.end());
@@ -331,7 +339,9 @@ Bytes zipArchive(const std::vector<Entry>& entries, bool descriptors)
     put16(file, static_cast<std::uint32_t>(entries.size()));
     put32(file, static_cast<std::uint32_t>(directory.size()));
     put32(file, directoryAt);
-    put16(file, 0);
+    const std::string comment = extras ? "made again by an archiver" : "";
+    put16(file, static_cast<std::uint32_t>(comment.size()));
+    putText(file, comment);
     return file;
 }
 
@@ -423,7 +433,7 @@ Bytes makeBizHawkStateAround(const Bytes& coreState, const BizHawkForm& form)
         }
         entries.push_back({"LagLog", lagLog, storedAsDeflate, 0});
     }
-    return zipArchive(entries, form.dataDescriptors);
+    return zipArchive(entries, form.dataDescriptors, form.archiverExtras);
 }
 
 Bytes makeBizHawkState(const ConsoleMemory& memory, const BizHawkForm& form)

@@ -82,6 +82,7 @@ struct BizHawkForm {
     bool netFramework = true;       // stored entries as deflate of stored blocks (.NET Framework)
     bool movie = false;             // with a movie's input log and lag log
     bool dataDescriptors = false;   // each entry's CRC and sizes after its data (a stream .NET cannot seek in)
+    bool archiverExtras = false;    // extra fields in the local headers and an archive comment, as another archiver writes
 };
 // The core's state as the core writes it (Core.bin's or CoreText.txt's
 // content, before zstd).

@@ -33,15 +33,17 @@ async function openThroughHandle(page, name, bytes) {
     const writable = await handle.createWritable();
     await writable.write(new Uint8Array(bytes));
     await writable.close();
-    window.testHandle = handle;
     window.showOpenFilePicker = async () => [handle];
   }, [name, [...bytes]]);
   await page.getByRole("button", { name: "Open a File" }).click();
   await page.waitForFunction((n) => document.querySelector("#file-name").textContent.includes(n), name);
 }
 
-const fileNow = async (page) =>
-  Buffer.from(await page.evaluate(async () => [...new Uint8Array(await (await window.testHandle.getFile()).arrayBuffer())]));
+// What the file of the page's private file system holds now.
+const fileNow = async (page, name) => Buffer.from(await page.evaluate(async (name) => {
+  const handle = await (await navigator.storage.getDirectory()).getFileHandle(name);
+  return [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+}, name));
 
 const rows = (page) => page.locator("#earlier-versions li");
 
@@ -64,7 +66,7 @@ test("the file as opened is kept before the first write, downloads as it was, an
   await rows(page).first().waitFor();
   await editInPage(page, "gold 4243\nwages 17\n");
   await saveInPlace(page);
-  const saved = await fileNow(page);
+  const saved = await fileNow(page, "fceux.fc1");
   assert.ok(Buffer.compare(saved, original) !== 0);
   // One copy: the file as opened, not one for each save.
   assert.equal(await rows(page).count(), 1);
@@ -85,14 +87,19 @@ test("the file as opened is kept before the first write, downloads as it was, an
     /^Put back fceux\.fc1 as it was when you opened it \(kept .*\)\? The edits saved since then are undone in the file\.$/);
   await page.locator("#ask-yes").click();
   await page.waitForFunction(() => /is back as it was/.test(document.getElementById("message").textContent));
-  assert.ok(Buffer.compare(await fileNow(page), original) === 0, "the file is not as it was opened");
+  assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), original) === 0, "the file is not as it was opened");
   assert.equal(await gold.inputValue(), openedGold);
   assert.equal(await rows(page).count(), 2);
 
-  // Kept across a reload, until forgotten.
+  // Kept across a reload, with the way into the file: with no file open, the
+  // newest copy (the last save, kept by the put back) goes back into it.
   await page.reload();
   await page.waitForSelector("body[data-ready=true]");
   await rows(page).nth(1).waitFor();
+  await page.getByRole("button", { name: /^Put back fceux\.fc1 of / }).first().click();
+  await page.locator("#ask-yes").click();
+  await page.waitForFunction(() => /is back as it was/.test(document.getElementById("message").textContent));
+  assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), saved) === 0, "the last save did not come back");
   await page.getByRole("button", { name: "Forget all earlier versions" }).click();
   await page.locator("#ask-yes").click();
   await page.waitForFunction(() => /keeps no earlier versions/.test(document.getElementById("message").textContent));
@@ -144,12 +151,12 @@ test("storage refused or full: the page says no copy could be kept and asks befo
       /^No copy of mesen\.mss as it was opened could be kept: the browser's storage is full or refused it\. Save anyway\?/);
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
-    assert.ok(Buffer.compare(await fileNow(page), original) === 0, `${trouble.name}: written although the player said no`);
+    assert.ok(Buffer.compare(await fileNow(page, "mesen.mss"), original) === 0, `${trouble.name}: written although the player said no`);
 
     await page.getByRole("button", { name: "Save", exact: true }).click();
     await page.getByRole("button", { name: "Save anyway" }).click();
     await page.waitForFunction(() => /^Save Complete$/.test(document.getElementById("message").textContent));
-    assert.ok(Buffer.compare(await fileNow(page), original) !== 0, trouble.name);
+    assert.ok(Buffer.compare(await fileNow(page, "mesen.mss"), original) !== 0, trouble.name);
     await page.context().close();
   }
 });

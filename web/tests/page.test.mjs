@@ -81,7 +81,7 @@ test("refused files: the reason stands on the page, nothing is loaded, no alert"
 
   const cases = [
     [damaged, KIND.newer, /looks like an FCEUX save state\. The file is damaged: its packed part does not unpack\. Save the state again/],
-    [cutZip, KIND.newer, /looks like a zip archive\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
+    [cutZip, KIND.newer, /looks like a BizHawk save state\. Its zip directory, headers and sizes do not agree: the file is damaged or cut short\./],
     [sample("bizhawk.NesHawk.QuickSave2.State").path, KIND.fceultra, /looks like a BizHawk save state, not a state of FCEUltra\. Choose "Any Emulator \(Detect from File\)"/],
     [noise, KIND.newer, gzipDamaged],
     [cutGzip, KIND.newer, gzipDamaged],
@@ -169,9 +169,12 @@ test("one Open: older layouts open as through their own choice; a file with no m
   writeFileSync(png, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), bytes.subarray(8)]));
   const empty = join(dir, "empty.sta");
   writeFileSync(empty, Buffer.alloc(0));
+  const cut = join(dir, "cut.fc0");
+  writeFileSync(cut, readFileSync(sample("fceultra.fc0").path).subarray(0, 100));
   for (const [path, kind, words] of [
     [png, KIND.newer, /^picture\.state\nThis is a PNG picture, not a save state\. Nothing was loaded\.$/],
     [empty, KIND.nesticle, /^empty\.sta\nThe file is empty: it holds no state at all\. Save the state again in the emulator, or open a copy you kept\. Nothing was loaded\.$/],
+    [cut, KIND.newer, /^cut\.fc0\nThis file looks like an FCEUltra save state, but it is too short to be one: it ends before the last of that layout's blocks\. Nothing was loaded\.$/],
     [nesticle, KIND.fceultra, /^nesticle\.sta\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\. A Nesticle state begins with no mark of its own: if it is one, choose "Nesticle" as the emulator and open it again\. Nothing was loaded\.$/],
   ]) {
     await openFile(page, path, kind);
@@ -290,6 +293,33 @@ test("unsaved edits: leaving asks first; the file as opened comes back on reques
   await page.context().close();
 });
 
+test("an older layout opened through the one Open is not written once its first bytes are gone", async () => {
+  const original = readFileSync(sample("fceultra.fc0").path);
+  const page = await openPage(browser, server.url, { fileAccess: true });
+  await page.evaluate((bytes) => {
+    const store = { bytes: new Uint8Array(bytes), writes: 0 };
+    window.testFile = store;
+    const handle = {
+      kind: "file", name: "fceultra.fc0",
+      getFile: async () => new File([store.bytes], "fceultra.fc0"),
+      requestPermission: async () => "granted",
+      createWritable: async () => ({ write: async () => {}, close: async () => { store.writes++; } }),
+    };
+    window.showOpenFilePicker = async () => [handle];
+  }, [...original]);
+  await page.getByRole("button", { name: "Open a File" }).click();
+  await page.waitForFunction(() => document.querySelector("#file-name").textContent === "Editing fceultra.fc0 (FCEUltra save state)");
+  await editInPage(page, "gold 4242\n");
+  await page.evaluate(() => { window.testFile.bytes = window.testFile.bytes.slice(); window.testFile.bytes[0] = 0x58; });
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("#ask").waitFor();
+  await page.getByRole("button", { name: "Overwrite", exact: true }).click();
+  await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^fceultra\.fc0\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\./);
+  assert.equal(await page.evaluate(() => window.testFile.writes), 0);
+  await page.context().close();
+});
+
 test("written back through the File System Access API: the changed-file question and the read-back check", async () => {
   const original = readFileSync(sample("fceux.fc1").path);
   const page = await openPage(browser, server.url, { fileAccess: true });
@@ -340,6 +370,17 @@ test("written back through the File System Access API: the changed-file question
   assert.ok(Buffer.compare(written, nativeSave(dir, KIND.newer, sample("fceux.fc1").path, edits)) === 0);
   assert.ok(Buffer.compare(written, other) !== 0);
   assert.match(await message(page), /^Save Complete$/);
+
+  // Another emulator's state in its place takes no save, and is named.
+  const mesen = readFileSync(sample("mesen.mss").path);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...mesen]);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.locator("#ask").waitFor();
+  await page.getByRole("button", { name: "Overwrite" }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not saved"));
+  assert.match(await message(page), /This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place/);
+  assert.equal(await page.evaluate(() => window.testFile.writes), 1);
+  await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...written]);
 
   // A write that does not read back as written is reported, never as saved.
   await editInPage(page, "gold 4243");
