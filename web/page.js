@@ -278,14 +278,12 @@ async function save(byDownload = false) {
         "Your edits are still here.", "error");
       return;
     }
-    if (!sameBytes(now, current.written)) {
-      if (!(await ask(`${name} has changed since it was opened. Overwrite it with your edits?`, "Overwrite"))) {
-        say(`${name}\nThe file was not saved. Your edits are still here.`);
-        return;
-      }
-      base = now;
-    }
+    if (!sameBytes(now, current.written)) base = now;
   }
+  // The new file is built over the file as it is now before anything is
+  // asked: a file that no longer takes the save (another emulator's state
+  // in its place, say) is refused at once, with no question that a Yes
+  // could not keep.
   if (!putInput(base)) {
     say(`${name}\nThe file was not saved. ${api.tooLarge()}`, "error");
     return;
@@ -296,6 +294,11 @@ async function save(byDownload = false) {
     return;
   }
   const bytes = takeOutput();
+  if (base !== current.written &&
+      !(await ask(`${name} has changed since it was opened. Overwrite it with your edits?`, "Overwrite"))) {
+    say(`${name}\nThe file was not saved. Your edits are still here.`);
+    return;
+  }
   if (handle) {
     if (!(await beforeWritingFile(current))) { // earlier_versions.js
       say(`${name}\nThe file was not saved. Your edits are still here.`);

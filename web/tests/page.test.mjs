@@ -312,9 +312,8 @@ test("an older layout opened through the one Open is not written once its first 
   await editInPage(page, "gold 4242\n");
   await page.evaluate(() => { window.testFile.bytes = window.testFile.bytes.slice(); window.testFile.bytes[0] = 0x58; });
   await page.getByRole("button", { name: "Save", exact: true }).click();
-  await page.locator("#ask").waitFor();
-  await page.getByRole("button", { name: "Overwrite", exact: true }).click();
   await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
+  assert.equal(await page.locator("#ask").isVisible(), false);
   assert.match(await message(page), /^fceultra\.fc0\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\./);
   assert.equal(await page.evaluate(() => window.testFile.writes), 0);
   await page.context().close();
@@ -371,13 +370,13 @@ test("written back through the File System Access API: the changed-file question
   assert.ok(Buffer.compare(written, other) !== 0);
   assert.match(await message(page), /^Save Complete$/);
 
-  // Another emulator's state in its place takes no save, and is named.
+  // Another emulator's state in its place takes no save, and is named at
+  // once: no question whose Yes could not be kept.
   const mesen = readFileSync(sample("mesen.mss").path);
   await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...mesen]);
   await page.getByRole("button", { name: "Save", exact: true }).click();
-  await page.locator("#ask").waitFor();
-  await page.getByRole("button", { name: "Overwrite" }).click();
   await page.waitForFunction(() => document.querySelector("#message").textContent.includes("not saved"));
+  assert.equal(await page.locator("#ask").isVisible(), false);
   assert.match(await message(page), /This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place/);
   assert.equal(await page.evaluate(() => window.testFile.writes), 1);
   await page.evaluate((bytes) => { window.testFile.bytes = new Uint8Array(bytes); }, [...written]);
