@@ -70,14 +70,6 @@ const OpenEntry kOpenEntries[] = {
     {IDM_OPEN_NEWER, kKindNewer, kNewerFilter},
 };
 
-const OpenEntry& entryFor(int kind)
-{
-    for (const OpenEntry& entry : kOpenEntries)
-        if (entry.kind == kind)
-            return entry;
-    return kOpenEntries[3];  // a kind of no entry is never loaded
-}
-
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kOriginalKept[] =
     "The original file is unchanged, and no other file was left beside it. "
@@ -461,6 +453,18 @@ void showOpenedForReading(HWND dialog, const char* path)
     showError(dialog, text);
 }
 
+// A fixed entry's refusal of a file that is not its own: the path, the
+// reason, and what became of the file; `saving` says that it was found at
+// Save, so nothing was written.
+void showFixedEntryRefusal(HWND dialog, const char* path, const char* words, bool saving)
+{
+    char text[kMessageChars];
+    buildText(text, sizeof text,
+              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
+               saving ? kNothingWritten : kNothingLoaded});
+    showError(dialog, text);
+}
+
 // For a fixed entry of `kind`: when the file's first bytes name another
 // format, says so and which entry reads it, and gives true; `saving` says
 // that it was found at Save, so nothing was written.
@@ -471,11 +475,7 @@ bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
         return false;
     char words[512];
     describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
-    char text[kMessageChars];
-    buildText(text, sizeof text,
-              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
-               saving ? kNothingWritten : kNothingLoaded});
-    showError(dialog, text);
+    showFixedEntryRefusal(dialog, path, words, saving);
     return true;
 }
 
@@ -488,11 +488,7 @@ bool refuseMissingMark(HWND dialog, const char* path, int kind, bool saving)
         return false;
     char words[512];
     describeMissingMark(kind, kMenuClause, words, sizeof words);
-    char text[kMessageChars];
-    buildText(text, sizeof text,
-              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
-               saving ? kNothingWritten : kNothingLoaded});
-    showError(dialog, text);
+    showFixedEntryRefusal(dialog, path, words, saving);
     return true;
 }
 

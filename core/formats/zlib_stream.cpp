@@ -119,7 +119,13 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
     }
 }
 
-FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
+namespace {
+
+// Inflates `compressed`, all of it, to exactly `expectedSize` bytes with
+// one of libdeflate's decompressors (zlib's wrapper or raw deflate).
+FormatError inflateToExactly(ByteSpan compressed, std::size_t expectedSize, Bytes& out,
+                             libdeflate_result (*decompress)(libdeflate_decompressor*, const void*, std::size_t,
+                                                             void*, std::size_t, std::size_t*, std::size_t*))
 {
     out.clear();
     if (compressed.size == 0)
@@ -130,13 +136,19 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
     out.resize(expectedSize);
     std::size_t in = 0, made = 0;
     // A stream that makes more than expected does not fit: no success.
-    libdeflate_result result = libdeflate_zlib_decompress_ex(
-        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+    libdeflate_result result = decompress(d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
     if (result != LIBDEFLATE_SUCCESS || made != expectedSize || in != compressed.size) {
         out.clear();
         return FormatError::InflateFailed;
     }
     return FormatError::None;
+}
+
+}  // namespace
+
+FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
+{
+    return inflateToExactly(compressed, expectedSize, out, libdeflate_zlib_decompress_ex);
 }
 
 FormatError deflateStream(ByteSpan data, int level, Bytes& out)
@@ -188,21 +200,7 @@ FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, By
 
 FormatError inflateRawExact(ByteSpan compressed, std::size_t expectedSize, Bytes& out)
 {
-    out.clear();
-    if (compressed.size == 0)
-        return FormatError::InflateFailed;
-    libdeflate_decompressor* d = decompressor();
-    if (!d)
-        return FormatError::InflateFailed;
-    out.resize(expectedSize);
-    std::size_t in = 0, made = 0;
-    libdeflate_result result =
-        libdeflate_deflate_decompress_ex(d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
-    if (result != LIBDEFLATE_SUCCESS || made != expectedSize || in != compressed.size) {
-        out.clear();
-        return FormatError::InflateFailed;
-    }
-    return FormatError::None;
+    return inflateToExactly(compressed, expectedSize, out, libdeflate_deflate_decompress_ex);
 }
 
 FormatError deflateRaw(ByteSpan data, int level, Bytes& out)
