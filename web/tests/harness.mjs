@@ -5,7 +5,7 @@ import { chromium } from "playwright-core";
 import { makeEdits } from "./edits.mjs";
 export { CASINO_LABELS } from "./edits.mjs";
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -18,8 +18,16 @@ export const tool = join(nativeBuild, "tools", "page_edits", "quillfen_page_edit
 
 export const KIND = { nesticle: 1, nnnesterj: 2, fceultra: 3, nestopia: 4, newer: 5 };
 
+// A folder of the test's own, removed when the test process ends.
+const madeDirs = [];
+process.on("exit", () => {
+  for (const dir of madeDirs) rmSync(dir, { recursive: true, force: true });
+});
+
 export function privateDir(tag) {
-  return mkdtempSync(join(tmpdir(), `quillfen-web-${tag}-`));
+  const dir = mkdtempSync(join(tmpdir(), `quillfen-web-${tag}-`));
+  madeDirs.push(dir);
+  return dir;
 }
 
 // Starts the page's server on a free port; resolves to { url, stop }.
