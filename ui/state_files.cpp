@@ -453,42 +453,35 @@ void showOpenedForReading(HWND dialog, const char* path)
     showError(dialog, text);
 }
 
-// A fixed entry's refusal of a file that is not its own: the path, the
-// reason, and what became of the file; `saving` says that it was found at
-// Save, so nothing was written.
-void showFixedEntryRefusal(HWND dialog, const char* path, const char* words, bool saving)
+// For a fixed entry of `kind`: a file whose first bytes name another format
+// (with the entry that reads it), or that lacks the first bytes every state
+// of the entry's layout has (the Nesticle entry named for a file with none
+// at all), is not the entry's own. Its words, and true, for such a file.
+bool notItsOwn(const char* path, int kind, char* words, std::size_t room)
 {
+    ForeignFormat foreign = foreignFormatFor(path, kind);
+    if (foreign.format != StateFormat::Unknown)
+        describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, room);
+    else if (lacksOwnMarkFor(path, kind))
+        describeMissingMark(kind, kMenuClause, words, room);
+    else
+        return false;
+    return true;
+}
+
+// Refuses a file that is not the fixed entry's own, with the reason and
+// what became of the file, and gives true; `saving` says that it was found
+// at Save, so nothing was written.
+bool refuseNotItsOwn(HWND dialog, const char* path, int kind, bool saving)
+{
+    char words[512];
+    if (!notItsOwn(path, kind, words, sizeof words))
+        return false;
     char text[kMessageChars];
     buildText(text, sizeof text,
               {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
                saving ? kNothingWritten : kNothingLoaded});
     showError(dialog, text);
-}
-
-// For a fixed entry of `kind`: when the file's first bytes name another
-// format, says so and which entry reads it, and gives true; `saving` says
-// that it was found at Save, so nothing was written.
-bool refuseForeignFormat(HWND dialog, const char* path, int kind, bool saving)
-{
-    ForeignFormat foreign = foreignFormatFor(path, kind);
-    if (foreign.format == StateFormat::Unknown)
-        return false;
-    char words[512];
-    describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
-    showFixedEntryRefusal(dialog, path, words, saving);
-    return true;
-}
-
-// For a fixed entry of NNNesterJ, FCEUltra or Nestopia: a file without the
-// first bytes every state of that layout has is refused, and the Nesticle
-// entry named for a file with none at all.
-bool refuseMissingMark(HWND dialog, const char* path, int kind, bool saving)
-{
-    if (!lacksOwnMarkFor(path, kind))
-        return false;
-    char words[512];
-    describeMissingMark(kind, kMenuClause, words, sizeof words);
-    showFixedEntryRefusal(dialog, path, words, saving);
     return true;
 }
 
@@ -658,12 +651,7 @@ void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcom
 bool refusePutBackOverForeign(HWND dialog, const char* path, int kind)
 {
     char words[512];
-    ForeignFormat foreign = foreignFormatFor(path, kind);
-    if (foreign.format != StateFormat::Unknown)
-        describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, sizeof words);
-    else if (lacksOwnMarkFor(path, kind))
-        describeMissingMark(kind, kMenuClause, words, sizeof words);
-    else
+    if (!notItsOwn(path, kind, words, sizeof words))
         return false;
     char text[kMessageChars + 512];
     buildText(text, sizeof text,
@@ -745,7 +733,7 @@ void openStateFile(HWND dialog, int menuId)
 
     EmulatorKind kind = entry->kind;
     if (kind != kKindNewer) {
-        if (refuseForeignFormat(dialog, path, kind, false) || refuseMissingMark(dialog, path, kind, false))
+        if (refuseNotItsOwn(dialog, path, kind, false))
             return;
         if (kind == kKindNesticle && !acceptAsNesticle(dialog, path, false))
             return;
@@ -803,8 +791,7 @@ void saveStateFile(HWND dialog)
     // A file that another emulator has written since it was opened no
     // longer takes these blocks.
     if (editorContext.kind != kKindNewer &&
-        (refuseForeignFormat(dialog, editorContext.filePath, editorContext.kind, true) ||
-         refuseMissingMark(dialog, editorContext.filePath, editorContext.kind, true)))
+        refuseNotItsOwn(dialog, editorContext.filePath, editorContext.kind, true))
         return;
     FileOutcome outcome = saveFile(IfChanged::Stop);
     if (outcome.step == FileStep::ChangedSinceOpen) {
