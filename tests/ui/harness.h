@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ std::string tempDir();
 std::string tempPath(const std::string& stem);
 // Writes `bytes` to a new tempPath() and gives that path.
 std::string writeState(const Bytes& bytes, const char* stem = "state");
+// The names in tempDir(), to see that nothing was left beside a state.
+std::set<std::string> folderNames();
 
 // ---- the editor's state -------------------------------------------------
 

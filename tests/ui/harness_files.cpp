@@ -41,6 +41,20 @@ std::string tempDir()
     return temp().path;
 }
 
+std::set<std::string> folderNames()
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((tempDir() + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            names.insert(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
 std::string tempPath(const std::string& stem)
 {
     static int counter = 0;

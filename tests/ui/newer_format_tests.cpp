@@ -54,21 +54,6 @@ std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
     return where;
 }
 
-// The names in the folder of the test files.
-std::set<std::string> folderNames()
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((tempDir() + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            names.insert(found.cFileName);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    return names;
-}
-
 // Holds a file open from another process (hold_open.exe, built beside the
 // tests) that shares reading and writing but not deleting: the file can be
 // read, but no other file can take its place.

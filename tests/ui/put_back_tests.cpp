@@ -49,21 +49,6 @@ void PrintTo(const PutBackCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The names in the folder of the test files.
-std::set<std::string> folderNames()
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((tempDir() + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            names.insert(found.cFileName);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    return names;
-}
-
 // Presses `button` of a message box and notes which button it drew as the
 // default, the one Enter presses.
 Reply press(int button, int* defaultButton = nullptr)
