@@ -252,17 +252,7 @@ struct Entry {
 // Raw deflate data, as .NET's DeflateStream (zlib) makes it.
 Bytes rawDeflate(const Bytes& data, int level)
 {
-    z_stream z = {};
-    deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return zlibDeflated(data, level, -MAX_WBITS);
 }
 
 void put16(Bytes& out, std::uint32_t value)

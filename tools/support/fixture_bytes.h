@@ -39,13 +39,13 @@ inline Bytes zlibStream(const Bytes& data, int level)
     return zlibStream(data.data(), data.size(), level);
 }
 
-// One gzip member of `data` at `level`, as zlib's gzip writer makes it: no
-// flags, mtime 0, the system byte 3 (Unix).
-inline Bytes gzipMember(const Bytes& data, int level)
+// `data` deflated by zlib at `level`, in the wrapper `windowBits` names as
+// deflateInit2 takes it (16 + MAX_WBITS: gzip; -MAX_WBITS: raw deflate).
+inline Bytes zlibDeflated(const Bytes& data, int level, int windowBits)
 {
     z_stream z = {};
-    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
+    deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = out.data();
@@ -54,6 +54,13 @@ inline Bytes gzipMember(const Bytes& data, int level)
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
+}
+
+// One gzip member of `data` at `level`, as zlib's gzip writer makes it: no
+// flags, mtime 0, the system byte 3 (Unix).
+inline Bytes gzipMember(const Bytes& data, int level)
+{
+    return zlibDeflated(data, level, 16 + MAX_WBITS);
 }
 
 // The streams a save makes anew (FCEUX's payload, Nestopia's RAM and WRM
