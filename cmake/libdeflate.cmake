@@ -17,19 +17,12 @@ endif()
 
 set(QUILLFEN_LIBDEFLATE_VERSION 1.14)
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
-  find_path(QUILLFEN_LIBDEFLATE_INCLUDE libdeflate.h)
-  find_library(QUILLFEN_LIBDEFLATE_LIBRARY deflate)
-  if(NOT QUILLFEN_LIBDEFLATE_INCLUDE OR NOT QUILLFEN_LIBDEFLATE_LIBRARY)
-    message(FATAL_ERROR "libdeflate not found: install Debian's libdeflate-dev")
-  endif()
-  add_library(quillfen_libdeflate INTERFACE)
-  target_include_directories(quillfen_libdeflate INTERFACE ${QUILLFEN_LIBDEFLATE_INCLUDE})
-  target_link_libraries(quillfen_libdeflate INTERFACE ${QUILLFEN_LIBDEFLATE_LIBRARY})
+  quillfen_debian_dev(quillfen_libdeflate QUILLFEN_LIBDEFLATE libdeflate.h deflate libdeflate libdeflate-dev)
   return()
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 quillfen_debian_source(QUILLFEN_LIBDEFLATE_SOURCE libdeflate ${QUILLFEN_LIBDEFLATE_VERSION} libdeflate.h
   "unpack libdeflate 1.14 and pass its folder as -DQUILLFEN_LIBDEFLATE_SOURCE=...")
 

@@ -19,19 +19,12 @@ endif()
 set(QUILLFEN_ZSTD_VERSION 1.5.4+dfsg2)
 option(QUILLFEN_ZSTD_COMPRESSOR "Compile zstd's compressor in (to measure its size)" OFF)
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
-  find_path(QUILLFEN_ZSTD_INCLUDE zstd.h)
-  find_library(QUILLFEN_ZSTD_LIBRARY zstd)
-  if(NOT QUILLFEN_ZSTD_INCLUDE OR NOT QUILLFEN_ZSTD_LIBRARY)
-    message(FATAL_ERROR "zstd not found: install Debian's libzstd-dev")
-  endif()
-  add_library(quillfen_zstd INTERFACE)
-  target_include_directories(quillfen_zstd INTERFACE ${QUILLFEN_ZSTD_INCLUDE})
-  target_link_libraries(quillfen_zstd INTERFACE ${QUILLFEN_ZSTD_LIBRARY})
+  quillfen_debian_dev(quillfen_zstd QUILLFEN_ZSTD zstd.h zstd zstd libzstd-dev)
   return()
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 quillfen_debian_source(QUILLFEN_ZSTD_SOURCE libzstd ${QUILLFEN_ZSTD_VERSION} lib/zstd.h
   "unpack zstd 1.5.4 and pass its folder as -DQUILLFEN_ZSTD_SOURCE=...")
 
