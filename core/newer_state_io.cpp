@@ -337,3 +337,12 @@ EmulatorKind kindReading(StateFormat format)
     default: return kKindNewer;
     }
 }
+
+EmulatorKind kindAfterRefusal(StateFormat format, FormatError reason)
+{
+    if (reason == FormatError::FixedLayout)
+        return kindReading(format);
+    if (reason == FormatError::NotRecognised && format == StateFormat::Unknown)
+        return kKindNesticle;
+    return kKindNone;
+}

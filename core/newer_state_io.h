@@ -120,5 +120,11 @@ EmulatorKind kindReading(StateFormat format);
 // The entry that reads a file a fixed entry refused: as kindReading, but a
 // Nestopia UE tree is the newer entry's.
 EmulatorKind entryReading(const ForeignFormat& foreign);
+// How the entry that tells files by their bytes goes on when its reading
+// refused a file for `reason`: a state of one of the older layouts is read
+// as that layout's entry reads it (its kind), a file with no mark at all is
+// read as Nesticle's once the player says so (kKindNesticle); for any other
+// refusal, kKindNone: the refusal stands.
+EmulatorKind kindAfterRefusal(StateFormat format, FormatError reason);
 
 #endif

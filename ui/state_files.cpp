@@ -743,24 +743,25 @@ void openStateFile(HWND dialog, int menuId)
     // The entry that tells a file by its bytes reads a state of an older
     // layout as its own entry does, and asks before it reads a file with no
     // mark at all as Nesticle's.
-    if (kind == kKindNewer && outcome.step == FileStep::Refused) {
-        if (outcome.reason == FormatError::FixedLayout) {
-            const StateFormat told = outcome.format;
-            kind = kindReading(told);
-            outcome = loadFile(path, kind, forReading, opened);
-            if (outcome.step == FileStep::TooShort) {
-                char words[256];
-                describeShortLayout(told, words, sizeof words);
-                char text[kMessageChars];
-                buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
-                showError(dialog, text);
-                return;
-            }
-        } else if (outcome.reason == FormatError::NotRecognised && outcome.format == StateFormat::Unknown) {
-            if (!acceptAsNesticle(dialog, path, true))
-                return;
-            kind = kKindNesticle;
-            outcome = loadFile(path, kind, forReading, opened);
+    const EmulatorKind next =
+        kind == kKindNewer && outcome.step == FileStep::Refused ? kindAfterRefusal(outcome.format, outcome.reason)
+                                                                : kKindNone;
+    if (next == kKindNesticle) {
+        if (!acceptAsNesticle(dialog, path, true))
+            return;
+        kind = kKindNesticle;
+        outcome = loadFile(path, kind, forReading, opened);
+    } else if (next != kKindNone) {
+        const StateFormat told = outcome.format;
+        kind = next;
+        outcome = loadFile(path, kind, forReading, opened);
+        if (outcome.step == FileStep::TooShort) {
+            char words[256];
+            describeShortLayout(told, words, sizeof words);
+            char text[kMessageChars];
+            buildText(text, sizeof text, {path, "\n\n", words, "\n\n", kNothingLoaded});
+            showError(dialog, text);
+            return;
         }
     }
     if (outcome.step != FileStep::Ok) {

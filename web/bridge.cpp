@@ -147,16 +147,17 @@ int openBytes(ByteSpan file, int kind, int& opened)
     if (kind == kKindNewer) {
         static Located found;
         NewerResult result = locateNewerState(file, found);
-        if (result.step == NewerStep::Refused && result.reason == FormatError::FixedLayout) {
-            opened = kindReading(result.format);
+        const EmulatorKind next =
+            result.step == NewerStep::Refused ? kindAfterRefusal(result.format, result.reason) : kKindNone;
+        if (next == kKindNesticle) {
+            lastFormat = result.format;
+            return checkAsNesticle(file, true);
+        } else if (next != kKindNone) {
+            opened = next;
             if (static_cast<std::int64_t>(file.size) < layoutEnd(layoutFor(opened))) {
                 describeShortLayout(result.format, outcomeWords, sizeof outcomeWords);
                 return kNoState;
             }
-        } else if (result.step == NewerStep::Refused && result.reason == FormatError::NotRecognised &&
-                   result.format == StateFormat::Unknown) {
-            lastFormat = result.format;
-            return checkAsNesticle(file, true);
         } else {
             int outcome = outcomeOf(result);
             if (outcome != kOk)
