@@ -8,8 +8,9 @@
 #
 # The folder is in RELEASE_WIN_DIR afterwards, and the time the build is of
 # in RELEASE_WIN_EPOCH: SOURCE_DATE_EPOCH when it is set, else the time of
-# ROOT's last commit. The executables' headers carry that time, so every
-# build of a commit makes the same bytes.
+# ROOT's last commit (empty outside a git clone: then the link's time). The
+# executables' headers carry that time, so every build of a commit makes the
+# same bytes.
 
 RELEASE_WIN_DIR=
 RELEASE_WIN_EPOCH=
@@ -18,10 +19,12 @@ release_win_build() {
     local root=$1
     shift
     RELEASE_WIN_DIR=$root/build/release-win
-    RELEASE_WIN_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
+    RELEASE_WIN_EPOCH=${SOURCE_DATE_EPOCH:-}
+    if [ -z "$RELEASE_WIN_EPOCH" ] && [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+        RELEASE_WIN_EPOCH=$(git -C "$root" log -1 --format=%ct)
+    fi
     if ! [[ "$RELEASE_WIN_EPOCH" =~ ^[0-9]+$ ]]; then
-        echo "tools/release-win.sh: $root is no git clone with a commit: set SOURCE_DATE_EPOCH to the time the build is of" >&2
-        return 1
+        RELEASE_WIN_EPOCH=
     fi
     cmake -S "$root" -B "$RELEASE_WIN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLFEN_TESTS=OFF \
         -DQUILLFEN_BENCH=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
