@@ -133,9 +133,6 @@ std::set<std::string> folderNames();
 
 // ---- the editor's state -------------------------------------------------
 
-// Whether two game states hold the same values (they are plain data).
-bool sameGameState(const GameState& a, const GameState& b);
-
 // Fails the test unless editorContext is `before`, every byte of the file
 // path included.
 void expectSameContext(const EditorContext& before);
