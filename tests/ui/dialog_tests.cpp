@@ -172,7 +172,7 @@ const DialogCase kDialogCases[] = {
      },
      false},
     {"Casino", IDD_CASINO, "Casino Stats", IDC_CASINO5,
-     [](HWND d) { type(d, IDC_CASINO5, "4000000"); }, false},
+     [](HWND d) { type(d, IDC_CASINO5, "40000"); }, false},
 };
 
 struct WayOut {

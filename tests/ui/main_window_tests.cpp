@@ -556,6 +556,7 @@ protected:
     {
         begin();
         path = writeState(bytes, "leaving");
+        expect(chooseFile(path));  // the open-file dialog comes first
     }
     void TearDown() override { end(); }
 
@@ -564,7 +565,6 @@ protected:
     INT_PTR run(const std::function<void(HWND)>& edit)
     {
         return runMainDialog([&](HWND d) {
-            expect(chooseFile(path));
             command(d, IDM_OPEN_FCEULTRA);
             if (edit)
                 edit(d);
