@@ -222,7 +222,7 @@ void describeLeaveQuestion(const char* fileName, char* out, std::size_t room)
     put(text, "?");
 }
 
-int describeHeroMisfits(const char* typed, char* out, std::size_t room)
+int describeHeroMisfits(const char* typed, MisfitsEnd end, char* out, std::size_t room)
 {
     // Each letter the name cannot hold, once: at most a name's letters.
     const unsigned char* found[kHeroNameCodes * 4];
@@ -252,6 +252,10 @@ int describeHeroMisfits(const char* typed, char* out, std::size_t room)
     }
     put(text, ": ");
     put(text, kLetterRange);
+    if (end == MisfitsEnd::KeptAsBlanks) {
+        put(text, count == 1 ? " It is kept as a blank." : " They are kept as blanks.");
+        return count;
+    }
     put(text, "\n\nGo back and change the name? No keeps ");
     put(text, count == 1 ? "it as a blank." : "each of them as a blank.");
     return count;

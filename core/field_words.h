@@ -60,10 +60,15 @@ void describeTypedNumber(NumberField field, TypedNumber why, std::uint32_t held,
 // file's own name, without its folder): "Save the changes to game.fc0?"
 void describeLeaveQuestion(const char* fileName, char* out, std::size_t room);
 
+// What is said of letters the name cannot hold: at the Windows program's
+// OK, a question whether to go back to the name; on the page, where each
+// letter is stored as it is typed, that they are kept as blanks.
+enum class MisfitsEnd : std::uint8_t { AskToGoBack, KeptAsBlanks };
+
 // Names each letter of `typed` (UTF-8) that the hero's name cannot hold
 // (anything but 0-9, A-Z, a-z, and the blank itself), once each, with the
-// letters the game has, and asks whether to go back to the name. The number
-// of such letters (0: nothing is written to `out`).
-int describeHeroMisfits(const char* typed, char* out, std::size_t room);
+// letters the game has, and ends as `end` says. The number of such letters
+// (0: nothing is written to `out`).
+int describeHeroMisfits(const char* typed, MisfitsEnd end, char* out, std::size_t room);
 
 #endif

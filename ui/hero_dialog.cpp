@@ -65,7 +65,7 @@ bool storeHero(HWND dialog)
     char words[512];
     char caption[64];
     GetWindowTextA(dialog, caption, sizeof caption);
-    if (describeHeroMisfits(letters, words, sizeof words) > 0 &&
+    if (describeHeroMisfits(letters, MisfitsEnd::AskToGoBack, words, sizeof words) > 0 &&
         showWords(dialog, words, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1) != IDNO) {
         focusBox(dialog, IDC_HERO_NAME);
         return false;

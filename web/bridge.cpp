@@ -485,6 +485,15 @@ QF_EXPORT void qf_set_hero_name(const char* name)
     storeHero(name, gameState.heroSex);
 }
 
+// What is said of the letters of `name` (UTF-8, as typed) that the hero's
+// name cannot hold; "" when it can hold them all.
+QF_EXPORT const char* qf_hero_misfits(const char* name)
+{
+    if (describeHeroMisfits(name, MisfitsEnd::KeptAsBlanks, words, sizeof words) == 0)
+        words[0] = '\0';
+    return words;
+}
+
 // The vocabulary.
 QF_EXPORT const char* qf_item_name(int code) { return code >= 0 && code < kItemCount ? kItemNames[code] : ""; }
 QF_EXPORT const char* qf_member_name(int index) { return index >= 0 && index < kPartySize ? kMemberNames[index] : ""; }

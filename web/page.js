@@ -51,6 +51,7 @@ function bindCore(module) {
     numberWords: fn("qf_number_words", "string", ["number", "number", "number", "number"]),
     heroName: fn("qf_hero_name", "string", []),
     setHeroName: fn("qf_set_hero_name", null, ["string"]),
+    heroMisfits: fn("qf_hero_misfits", "string", ["string"]),
     itemName: fn("qf_item_name", "string", ["number"]),
     memberName: fn("qf_member_name", "string", ["number"]),
     spellLabel: fn("qf_spell_label", "string", ["number", "number"]),

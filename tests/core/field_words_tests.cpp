@@ -121,14 +121,17 @@ TEST(FieldWords, LeaveQuestionAndTheLettersTheHerosNameCannotHold)
 
     const char kTail[] = "the game's names have only the letters A to Z and a to z and the digits 0 to 9.\n\n"
                          "Go back and change the name? No keeps ";
-    EXPECT_EQ(describeHeroMisfits("Ab#9", out, sizeof out), 1);
+    EXPECT_EQ(describeHeroMisfits("Ab#9", MisfitsEnd::AskToGoBack, out, sizeof out), 1);
     EXPECT_EQ(std::string(out), std::string("The hero's name cannot hold \"#\": ") + kTail + "it as a blank.");
     // Each letter once, one beyond ASCII whole; a blank is the blank code itself.
-    EXPECT_EQ(describeHeroMisfits("Zo\xC3\xAB#@#\xF0\x9D\x94\xB8 ", out, sizeof out), 4);
+    EXPECT_EQ(describeHeroMisfits("Zo\xC3\xAB#@#\xF0\x9D\x94\xB8 ", MisfitsEnd::AskToGoBack, out, sizeof out), 4);
     EXPECT_EQ(std::string(out), std::string("The hero's name cannot hold \"\xC3\xAB\", \"#\", \"@\" and "
                                             "\"\xF0\x9D\x94\xB8\": ") +
                                     kTail + "each of them as a blank.");
+    EXPECT_EQ(describeHeroMisfits("a-b.", MisfitsEnd::KeptAsBlanks, out, sizeof out), 2);
+    EXPECT_STREQ(out, "The hero's name cannot hold \"-\" and \".\": the game's names have only the letters A to Z "
+                      "and a to z and the digits 0 to 9. They are kept as blanks.");
     out[0] = 'x';
-    EXPECT_EQ(describeHeroMisfits("Taloon  ", out, sizeof out), 0);
+    EXPECT_EQ(describeHeroMisfits("Taloon  ", MisfitsEnd::KeptAsBlanks, out, sizeof out), 0);
     EXPECT_EQ(out[0], 'x');
 }

@@ -289,8 +289,12 @@ test("the hero's name: eight letters, one name code each, a blank for a letter w
     const edits = `hero ${typed} 0\n`;
     await editInPage(page, edits);
     assert.equal(await page.getByLabel("Name", { exact: true }).inputValue(), kept);
+    // The core's words name each letter the name cannot hold.
     const note = await page.locator("#hero-name-note").textContent();
-    assert.equal(note !== "", /[^0-9A-Za-z]/.test(kept), typed);
+    const misfits = [...new Set(Array.from(kept).filter((c) => !/^[0-9A-Za-z ]$/.test(c)))];
+    assert.equal(note !== "", misfits.length > 0, typed);
+    for (const letter of misfits) assert.ok(note.includes(`"${letter}"`), `${typed}: ${note}`);
+    if (misfits.length) assert.match(note, /the game's names have only the letters A to Z and a to z and the digits 0 to 9\. (It is|They are) kept as blanks?\.$/);
     const saved = await saveByDownload(page);
     assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0, typed);
     checkByModel(dir, file.kind, saved.bytes, edits);
