@@ -13,8 +13,7 @@ namespace {
 // longer text is read as its first characters, and refused as no number.
 constexpr int kBoxChars = 1024;
 
-}  // namespace
-
+// The text of box `id` as UTF-8, cut to `room` bytes with its ending zero.
 void boxTextUtf8(HWND dialog, int id, char* out, int room)
 {
     wchar_t typed[kBoxChars + 1] = {};
@@ -25,23 +24,27 @@ void boxTextUtf8(HWND dialog, int id, char* out, int room)
     out[room - 1] = '\0';
 }
 
-bool readNumber(HWND dialog, int id, NumberField field, std::uint32_t& value)
+// The reading of box `id` by the rule of `field`.
+TypedNumber readBox(HWND dialog, int id, NumberField field, std::uint32_t& value)
 {
-    char text[3 * kBoxChars + 2];
-    boxTextUtf8(dialog, id, text, sizeof text);
     // A text that fills the room may go on beyond it.
     if (GetWindowTextLengthW(GetDlgItem(dialog, id)) > kBoxChars)
-        return false;
-    return readTypedNumber(text, field, value) == TypedNumber::Ok;
+        return TypedNumber::NotANumber;
+    char text[3 * kBoxChars + 2];
+    boxTextUtf8(dialog, id, text, sizeof text);
+    return readTypedNumber(text, field, value);
+}
+
+}  // namespace
+
+bool readNumber(HWND dialog, int id, NumberField field, std::uint32_t& value)
+{
+    return readBox(dialog, id, field, value) == TypedNumber::Ok;
 }
 
 bool takeNumber(HWND dialog, int id, NumberField field, std::uint32_t held, std::uint32_t& value)
 {
-    char text[3 * kBoxChars + 2];
-    boxTextUtf8(dialog, id, text, sizeof text);
-    TypedNumber read = GetWindowTextLengthW(GetDlgItem(dialog, id)) > kBoxChars
-                           ? TypedNumber::NotANumber
-                           : readTypedNumber(text, field, value);
+    const TypedNumber read = readBox(dialog, id, field, value);
     if (read == TypedNumber::Ok)
         return true;
     char words[256];

@@ -18,8 +18,6 @@ bool readNumber(HWND dialog, int id, NumberField field, std::uint32_t& value);
 // box with its text selected.
 bool takeNumber(HWND dialog, int id, NumberField field, std::uint32_t held, std::uint32_t& value);
 
-// The text of box `id` as UTF-8, cut to `room` bytes with its ending zero.
-void boxTextUtf8(HWND dialog, int id, char* out, int room);
 // Puts the focus on box `id` of `dialog` with its whole text selected.
 void focusBox(HWND dialog, int id);
 // A message box with words in UTF-8.

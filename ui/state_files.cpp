@@ -528,7 +528,6 @@ const char kStillHeld[] =
     "The editor still holds the file as you opened it: choose Put Back the File as Opened again once the "
     "file can be written.";
 
-
 // Writes fileAsOpened back into the loaded file through the steps of a save.
 FileOutcome putBackFile(IfChanged ifChanged)
 {

@@ -32,8 +32,8 @@ const refused = new Map(); // box -> the words that refused it
 // the page's order), with its words, or null when every box was taken.
 function readTyped() {
   for (const read of [...typed]) read();
-  for (const [input, words] of refused) return { input, words };
-  return null;
+  const [input] = [...refused.keys()].sort((x, y) => (x.compareDocumentPosition(y) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+  return input ? { input, words: refused.get(input) } : null;
 }
 
 // A number box: shows what the field holds. What was typed is stored only
