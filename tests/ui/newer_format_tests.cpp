@@ -292,7 +292,7 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     // A file with no mark is read as Nesticle's only after the check.
     {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
-     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
+     "This file is too short to be a Nesticle save state, and it begins with no other emulator's mark."},
     {"Empty", [] { return Bytes(); },
      "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you kept."},
     // A state of an older layout is read as its own entry reads it: this
@@ -313,8 +313,8 @@ const RefusedCase kRefusedCases[] = {
      },
      "This is a PNG picture, not a save state."},
     {"FarTooLargeForNesticle", [] { return Bytes(2u << 20, 0); },
-     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it carries the mark "
-     "of no other emulator's."},
+     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it begins with no "
+     "other emulator's mark."},
     {"NestopiaUeCutShort",
      [] {
          Bytes bytes = makeNestopiaState(makeMemory(4), false, false);
