@@ -300,7 +300,7 @@ async function save(byDownload = false) {
     return;
   }
   if (handle) {
-    if (!(await beforeWritingFile(current))) { // earlier_versions.js
+    if (!(await beforeWritingFile(current, base))) { // earlier_versions.js
       say(`${name}\nThe file was not saved. Your edits are still here.`);
       return;
     }

@@ -22,8 +22,7 @@ using namespace harness;
 namespace {
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
-const char kNothingWritten[] =
-    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
+const char kNothingWritten[] = "Nothing was written: the file is as it was. Your edits are still in the editor.";
 
 class OneOpen : public MainDialogTest {
 protected:
