@@ -99,6 +99,15 @@ bool lastNestopiaUe = false;
 ShopList shopWorking;
 char heroText[kHeroNameCodes + 1];
 
+// A fixed entry's file without its layout's first bytes: another kind of
+// file by its own (a picture), or no state of the entry's, as the Windows
+// program says.
+void describeNotItsMark(ByteSpan file, int kind)
+{
+    if (!describeOtherKindOfFile(file, outcomeWords, sizeof outcomeWords))
+        describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+}
+
 int outcomeOf(StateResult result)
 {
     switch (result) {
@@ -176,7 +185,7 @@ int openBytes(ByteSpan file, int kind, int& opened)
             return kForeign;
         }
         if (lacksOwnMark(file, kind)) {
-            describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            describeNotItsMark(file, kind);
             return kMissingMark;
         }
         if (kind == kKindNesticle) {
@@ -327,7 +336,7 @@ QF_EXPORT int qf_save(std::size_t size)
             return kForeign;
         }
         if (lacksOwnMark(file, openKind)) {
-            describeMissingMark(openKind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            describeNotItsMark(file, openKind);
             return kMissingMark;
         }
     }
