@@ -104,13 +104,16 @@ const FileStepWords kFileStepWords[] = {
      "The new file, read back before writing, did not hold exactly the edited values and the rest of the "
      "original.",
      QF_AS_IT_WAS_ALONE, QF_EDITS},
+    {FileAct::Save, FileFault::WrittenWrong, "The file, read back after writing, does not hold what was written.",
+     "It may hold neither your edits nor the state it held before: open it again to see what it holds.", QF_EDITS},
     {FileAct::Save, FileFault::Unknown, "The new file could not take the place of the old one.", QF_AS_IT_WAS_ALONE,
      QF_EDITS},
 
     // ---- Put Back ----
-    {FileAct::PutBack, FileFault::Gone, "The folder the file was in is no longer there.",
+    {FileAct::PutBack, FileFault::Gone,
+     "There is no file of this name, and it could not be made again there: its folder may be gone.",
      "Nothing was written: there is still no file of this name.",
-     " The editor still holds the file as you opened it: put it back again once its folder is there."},
+     " The editor still holds the file as you opened it: put it back again once the file can be made there."},
     {FileAct::PutBack, FileFault::Folder, "There is a folder of this name now, where the file was.",
      "Nothing was written, and the folder was left alone.",
      " The editor still holds the file as you opened it: move or rename the folder, then put it back again."},
@@ -133,6 +136,8 @@ const FileStepWords kFileStepWords[] = {
      QF_STILL_HELD},
     {FileAct::PutBack, FileFault::CheckFailed,
      "The copy the editor holds no longer reads as the state it opened.", QF_PUT_BACK_AS_IT_WAS, ""},
+    {FileAct::PutBack, FileFault::WrittenWrong, "The file, read back after writing, does not hold what was written.",
+     "It may hold neither the copy nor what it held before: open it again to see what it holds.", QF_STILL_HELD},
     {FileAct::PutBack, FileFault::Unknown,
      "The file as opened could not take the place of the present one.", QF_PUT_BACK_AS_IT_WAS, QF_STILL_HELD},
 };
@@ -279,7 +284,7 @@ void describeFileStep(FileAct act, FileFault fault, const char* detail, bool fil
         add(text, "The file was not put back. ");
     addWithDetail(text, row->happened, detail ? detail : "");
     add(text, "\n\n");
-    if (act == FileAct::PutBack && !fileWasThere && fault != FileFault::Folder)
+    if (act == FileAct::PutBack && !fileWasThere && fault != FileFault::Folder && fault != FileFault::WrittenWrong)
         add(text, "Nothing was written: there is still no file of this name.");
     else
         addWithDetail(text, row->became, detail ? detail : "");

@@ -38,6 +38,7 @@ enum class FileFault : std::uint8_t {
     PartlyWritten,     // ... and undoing it failed too: the detail names the parts
     BuildFailed,       // the new file could not be built: the detail says why
     CheckFailed,       // the new file, or the copy as opened, did not read back
+    WrittenWrong,      // the file, read back after it was written, does not hold what was written
     Unknown,           // the system said no more
 };
 

@@ -465,7 +465,8 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
     add(text, byItsBytes ? "But it does not look like a Nesticle state of this game. Read as one, "
                          : "This file does not look like a Nesticle save state of this game. Read as one, ");
     addReading(text, look);
-    add(text, "; but ");
+    // What does not fit, one sign a line.
+    add(text, ". What does not fit:");
     int count = 0;
     for (const SignWords& row : kSignWords)
         count += (look.doubts & row.sign) != 0;
@@ -473,10 +474,9 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
     for (const SignWords& row : kSignWords) {
         if (!(look.doubts & row.sign))
             continue;
-        if (named > 0)
-            add(text, named == count - 1 ? " and " : ", ");
+        add(text, "\n- ");
         add(text, row.words);
-        ++named;
+        add(text, ++named == count ? "." : ";");
     }
-    add(text, ".\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
+    add(text, "\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
 }

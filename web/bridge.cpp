@@ -8,6 +8,7 @@
 // flags as 0 or 1, the stock list closed from its editor form), an edit of
 // the hero stores both the name and the sex; every other field is stored as
 // it stands.
+#include "file_words.h"
 #include "game_state.h"
 #include "nesticle_check.h"
 #include "newer_state_io.h"
@@ -48,6 +49,17 @@ const char* const kOutcomeNames[] = {
 };
 constexpr int kLastOutcome = kMissingMark;
 static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kLastOutcome + 1, "a name for every outcome");
+
+// The names the page knows the acts and faults of the table of what became
+// of the file by (core/file_words.h), in their order.
+const char* const kActNames[] = {"open", "save", "putBack"};
+static_assert(sizeof kActNames / sizeof *kActNames == kFileActCount, "a name for every act");
+const char* const kFaultNames[] = {
+    "gone", "folder", "inUse", "notAllowed", "readOnly", "openedForReading", "diskFull", "nameTooLong",
+    "readFailed", "tooLarge", "damaged", "cutShort", "otherEmulator", "notItsOwn", "writeUndone",
+    "partlyWritten", "buildFailed", "checkFailed", "writtenWrong", "unknown",
+};
+static_assert(sizeof kFaultNames / sizeof *kFaultNames == kFileFaultCount, "a name for every fault");
 
 // The page's fields, in the order of this list.
 enum Field : int {
@@ -470,6 +482,27 @@ QF_EXPORT int qf_entry_kind(int index)
 }
 QF_EXPORT const char* qf_entry_name(int kind) { return entryName(kind); }
 QF_EXPORT int qf_newer_kind() { return kKindNewer; }
+
+// The acts and faults of the table of what became of the file, one by one;
+// null past the last.
+QF_EXPORT const char* qf_act_name(int act) { return act >= 0 && act < kFileActCount ? kActNames[act] : nullptr; }
+QF_EXPORT const char* qf_fault_name(int fault)
+{
+    return fault >= 0 && fault < kFileFaultCount ? kFaultNames[fault] : nullptr;
+}
+
+// The table's words for a step of `act` on the player's file that failed
+// for `fault`, `detail` where the row takes it: what happened, an empty
+// line, what became of the file and what to do.
+QF_EXPORT const char* qf_file_words(int act, int fault, const char* detail)
+{
+    static char text[2048];
+    if (act < 0 || act >= kFileActCount || fault < 0 || fault >= kFileFaultCount)
+        fault = static_cast<int>(FileFault::Unknown);
+    describeFileStep(static_cast<FileAct>(act < 0 || act >= kFileActCount ? 0 : act), static_cast<FileFault>(fault),
+                     detail ? detail : "", true, text, sizeof text);
+    return text;
+}
 
 // What the last open or save found the file to be: "an FCEUX save state".
 QF_EXPORT const char* qf_format_name() { return stateFormatName(lastFormat); }

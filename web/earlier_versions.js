@@ -179,11 +179,10 @@ async function putBackEarlierVersion(copy) {
   let now;
   try {
     if (handle.requestPermission && (await handle.requestPermission({ mode: "readwrite" })) !== "granted")
-      throw new Error();
+      throw Object.assign(new Error(), { name: "NotAllowedError" });
     now = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-  } catch {
-    say(`${copy.name}\nThe file could not be read: it may have been moved or deleted, or the browser did not allow ` +
-      "the page to reach it. Nothing was written; the copy is still kept.", "error");
+  } catch (error) {
+    say(fileStepWords(copy.name, ACT.putBack, error), "error");  // page.js
     return;
   }
   if (!sameEarlierBytes(now, copy.bytes) &&
@@ -193,7 +192,7 @@ async function putBackEarlierVersion(copy) {
   try {
     await writeBack(handle, copy.bytes);  // page.js
   } catch (error) {
-    say(`${copy.name}\nThe file was not put back: ${error.message || error} The copy is still kept.`, "error");
+    say(fileStepWords(copy.name, ACT.putBack, error), "error");
     await showEarlierVersions();
     return;
   }

@@ -256,8 +256,9 @@ TEST(FileWords, EveryRowSaysWhatBecameOfTheFile)
                 case FileAct::Save: EXPECT_EQ(happened.rfind("The file was not saved. ", 0), 0u); break;
                 case FileAct::PutBack: EXPECT_EQ(happened.rfind("The file was not put back. ", 0), 0u); break;
                 }
+                // Gone before the step, and not made again by it.
                 const bool gone = fault == FileFault::Gone || fault == FileFault::Folder ||
-                                  (act == FileAct::PutBack && !wasThere);
+                                  (act == FileAct::PutBack && !wasThere && fault != FileFault::WrittenWrong);
                 if (gone) {
                     EXPECT_FALSE(contains(became, "as it was.") || contains(became, "is unchanged") ||
                                  contains(became, "as it was before"));
@@ -269,15 +270,23 @@ TEST(FileWords, EveryRowSaysWhatBecameOfTheFile)
                 if (act == FileAct::Open && gone) {
                     EXPECT_FALSE(contains(became, "the file was not changed"));
                 }
+                // Only where the writing began may the file have changed,
+                // and then that is said.
                 const bool partly = fault == FileFault::PartlyWritten;
                 const bool undone = fault == FileFault::WriteUndone;
-                if (act != FileAct::Open && !partly && !undone) {
-                    EXPECT_EQ(became.rfind("Nothing was written", 0) == 0 || became.rfind("The original file is "
-                                                                                          "unchanged", 0) == 0,
-                              true);
+                const bool wrong = fault == FileFault::WrittenWrong;
+                if (act != FileAct::Open && !partly && !undone && !wrong) {
+                    EXPECT_TRUE(became.rfind("Nothing was written", 0) == 0 ||
+                                became.rfind("The original file is unchanged", 0) == 0);
                 }
                 if (partly) {
                     EXPECT_TRUE(contains(became, "partly changed") && contains(became, "DETAIL"));
+                }
+                if (wrong) {
+                    EXPECT_TRUE(contains(became, "open it again to see what it holds"));
+                }
+                if (undone) {
+                    EXPECT_TRUE(contains(became, "as it was before the save"));
                 }
                 if (fault == FileFault::Damaged || fault == FileFault::NotItsOwn || fault == FileFault::OtherEmulator) {
                     EXPECT_TRUE(contains(happened, "DETAIL"));

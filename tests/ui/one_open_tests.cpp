@@ -137,8 +137,8 @@ TEST_F(OneOpen, FileWithNoMarkIsReadAsNesticleOnlyWhenThePlayerSaysSo)
          Icon::Warning, IDNO,
          "This file carries no emulator's mark, as only a Nesticle save state has none. But it does not look "
          "like a Nesticle state of this game. Read as one, the hero's name is \" olo\" and the levels are 255, "
-         "255, 255, 255, 255, 255, 255 and 255; but the hero's name holds codes that no letter of a name has "
-         "and a level is above 99, the highest the game reaches.\n\nOpen it as a Nesticle state anyway? A save "
+         "255, 255, 255, 255, 255, 255 and 255. What does not fit:\n- the hero's name holds codes that no letter "
+         "of a name has;\n- a level is above 99, the highest the game reaches.\n\nOpen it as a Nesticle state anyway? A save "
          "would write the editor's values into those places."},
         {"bytes of no state of the game, No", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDNO,
          Icon::Warning, IDNO, nullptr},

@@ -161,7 +161,7 @@ test("one Open: older layouts open as through their own choice; a file with no m
   const bytes = Buffer.alloc(22992);
   for (let i = 0, x = 7; i < bytes.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) bytes[i] = x >>> 16;
   writeFileSync(random, bytes);
-  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game\. Read as one, the hero's name is .* and the levels are .*; but .*\n\nOpen it as a Nesticle state anyway\?/);
+  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game\. Read as one, the hero's name is .* and the levels are [^\n]*\. What does not fit:(\n- [^\n]*)+\n\nOpen it as a Nesticle state anyway\?/);
   assert.equal(await message(page), "random.sta\nNothing was loaded.");
 
   // Plainly no state, and a file without the chosen layout's first bytes.
@@ -387,7 +387,7 @@ test("written back through the File System Access API: the changed-file question
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await page.waitForFunction(() => window.testFile.writes === 2);
   await page.waitForFunction(() => document.querySelector("#message").textContent.includes("read back"));
-  assert.match(await message(page), /The file was not saved: The file, read back after writing, does not hold what was written\./);
+  assert.match(await message(page), /\nThe file was not saved\. The file, read back after writing, does not hold what was written\.\n\nIt may hold neither your edits nor the state it held before: open it again to see what it holds\. Your edits are still in the editor\.$/);
   await page.context().close();
 });
 
