@@ -54,7 +54,7 @@ FileLook lookAtBytes(ByteSpan now, int kind, const FileSnapshot& asOpened, const
             look.format = foreign.format;
         } else if (lacksOwnMark(now, kind)) {
             look.now = FileNow::Damaged;
-            look.reason = FormatError::BadHeader;
+            look.reason = FormatError::NotRecognised;
         } else if (static_cast<std::int64_t>(now.size) < layoutEnd(layoutFor(kind))) {
             look.now = FileNow::CutShort;
         }

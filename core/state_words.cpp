@@ -278,7 +278,15 @@ void describeReason(StateFormat format, FormatError reason, EntryClause clause, 
 
 void describeDamage(StateFormat format, FormatError reason, char* out, std::size_t room)
 {
-    describeRefusal(format, reason, {"", ""}, out, room);
+    // The bytes of no state at all: which entry might read them is beside
+    // the point for a file the editor holds a copy of.
+    if (reason == FormatError::NotRecognised && format == StateFormat::Unknown) {
+        Text text = {out, room, 0};
+        out[0] = '\0';
+        add(text, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
+        return;
+    }
+    describeReason(format, reason, {"", ""}, out, room);
     const std::size_t length = std::strlen(out);
     const std::size_t again = sizeof kAgain - 1;
     if (length >= again && std::strcmp(out + length - again, kAgain) == 0)

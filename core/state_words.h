@@ -37,8 +37,9 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
 // after describeRefusal's words; "" when those say it all.
 void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room);
 
-// Why a file no longer reads as a state, without what to do about it (for
-// a file the editor holds a copy of): "The file is damaged: ...".
+// Why a file no longer reads as a state, without what to do about it and
+// without the entry to use (for a file the editor holds a copy of): "The
+// file is damaged: ...".
 void describeDamage(StateFormat format, FormatError reason, char* out, std::size_t room);
 
 // The reason alone, as above without what the file looks like.

@@ -10,6 +10,7 @@
 #include "file_words.h"
 #include "newer_state_io.h"
 #include "put_back.h"
+#include "state_words.h"
 #include "result_names.h"
 #include "newer_test_support.h"
 #include "state_fixture.h"
@@ -374,6 +375,18 @@ TEST(FileWords, PutBackQuestionSaysWhatIsThereNowAndAfter)
         EXPECT_TRUE(contains(text, "(12,345 bytes)")) << text;
         EXPECT_TRUE(contains(text, "\n\nNo writes nothing.")) << text;
     }
+}
+
+// What the question says of a damaged file leaves out what to do about
+// it: the editor holds the copy.
+TEST(FileWords, DamageIsToldWithoutTheWayToAnotherCopy)
+{
+    char out[512];
+    describeDamage(StateFormat::Unknown, FormatError::NotRecognised, out, sizeof out);
+    EXPECT_STREQ(out, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
+    describeDamage(StateFormat::FCEUX, FormatError::Truncated, out, sizeof out);
+    EXPECT_STREQ(out, "The file is cut short: the emulator may not have finished saving it, or only part of it "
+                      "was copied.");
 }
 
 // A file larger than the copy the editor holds is refused at Open, by

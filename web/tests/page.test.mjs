@@ -314,7 +314,7 @@ test("an older layout opened through the one Open is not written once its first 
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
   assert.equal(await page.locator("#ask").isVisible(), false);
-  assert.match(await message(page), /^fceultra\.fc0\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\./);
+  assert.match(await message(page), /^fceultra\.fc0\nThe file was not saved\. This file does not begin with "FCS", as every state of FCEUltra does: it is no such state\..*\n\nNothing was written: the file is as it was\. Your edits are still in the editor\.$/s);
   assert.equal(await page.evaluate(() => window.testFile.writes), 0);
   await page.context().close();
 });
