@@ -239,7 +239,8 @@ async function showEarlierVersions() {
   }
   const note = refused
     ? "The browser's storage is not open to the page: no copy of a file can be kept before it is written."
-    : "Before the page first writes into a file you opened, it keeps the file as it was here on your device " +
+    : "Before the page writes into a file you opened, it keeps the file as it was here on your device: as " +
+      "opened, before each later save and before each put back " +
       `(the last ${EARLIER_MOST_COPIES} copies, ${EARLIER_MOST_BYTES / 1024 / 1024} MB in all).`;
   const list = el("ul", { class: "earlier-list" });
   for (const copy of copies) {
