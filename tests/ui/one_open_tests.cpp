@@ -227,7 +227,8 @@ TEST_F(OneOpen, NesticleEntryChecksTheBytesAtItsPlaces)
 }
 
 // NNNesterJ, FCEUltra and Nestopia refuse a file without their own first
-// bytes, at Open and at Save, and name the Nesticle entry.
+// bytes, at Open and at Save, and name the Nesticle entry; a picture and an
+// empty file they name as every entry does.
 TEST_F(OneOpen, MarkedEntriesRefuseAFileWithoutTheirFirstBytes)
 {
     struct Case {
@@ -269,5 +270,25 @@ TEST_F(OneOpen, MarkedEntriesRefuseAFileWithoutTheirFirstBytes)
         expectBox(seen().back(), dialog, "Error", Icon::Warning,
                   saved + "\n\nThe file was not saved. " + words + "\n\n" + kNothingWritten);
         EXPECT_EQ(readFile(saved), unmarked);
+
+        // A picture is named as one, as the Nesticle entry and the one
+        // that tells files by their bytes name it.
+        Bytes png(4096, 0);
+        std::memcpy(png.data(), "\x89PNG\r\n\x1A\n", 8);
+        const std::string picture = writeState(png, "picture");
+        before = seen().size();
+        open(openCommand(c.kind), picture, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  picture + "\n\nThis is a PNG picture, not a save state.\n\n" + kNothingLoaded);
+
+        // An empty file is told as empty, as every entry tells it.
+        const std::string empty = writeState(Bytes{}, "empty");
+        before = seen().size();
+        open(openCommand(c.kind), empty, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  empty + "\n\nThe file is empty: it holds no state at all. Save the state again in the emulator, "
+                          "or open a copy you kept.\n\n" + kNothingLoaded);
     }
 }
