@@ -867,6 +867,17 @@ TEST_P(ReadOnlyState, IsNeverWritten)
     if (c.ticked) {
         expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
         EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+        // Nor does a put back write it, whatever it holds by then.
+        Bytes damaged = bytes;
+        damaged.resize(100);
+        ASSERT_TRUE(writeFile(file.path(), damaged));
+        expect(ok());
+        command(dialog, IDM_PUT_BACK);
+        expectError(seen().back(), dialog,
+                    file.path() + "\n\nThe file was not put back. It was opened with \"Open as read-only\" ticked, "
+                                  "and the editor writes nothing into a file opened so.\n\nNothing was written: "
+                                  "the file is as it was before.");
+        EXPECT_EQ(readFile(file.path()), damaged) << "the file was put back";
     } else {
         EXPECT_EQ(seen().back().text, "Save Complete");
         Bytes expected = bytes;

@@ -314,6 +314,19 @@ TEST_P(PutBack, ReadOnlyFileIsNotWrittenAndTheCopyStays)
     EXPECT_EQ(readFile(path), opened);
 }
 
+// The file's attributes stay as they were (hidden, say), as a save keeps them.
+TEST_P(PutBack, KeepsTheFilesAttributes)
+{
+    saveGold("12345");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    std::vector<SeenWindow> shown = putBack({press(IDYES), ok()});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Put Back Complete");
+    EXPECT_EQ(readFile(path), opened);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PutBackCase>& info) { return info.param.name; });
 
