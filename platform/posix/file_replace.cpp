@@ -73,9 +73,15 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
     std::string target = ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
     struct stat old;
     bool haveOld = ::stat(target.c_str(), &old) == 0;
-    if (!haveOld && (errno != ENOENT || ifMissing == IfMissing::Fail)) {
-        why = causeOf(errno);
-        return ReplaceResult::CreateFailed;
+    // Nothing at the path is made anew only where that is asked for; a link
+    // whose file is gone is not made a file.
+    if (!haveOld) {
+        const int statError = errno;
+        struct stat link;
+        if (statError != ENOENT || ifMissing == IfMissing::Fail || ::lstat(path, &link) == 0) {
+            why = causeOf(statError);
+            return ReplaceResult::CreateFailed;
+        }
     }
     // A file without its owner's write permission is read-only, as the
     // Windows attribute is.

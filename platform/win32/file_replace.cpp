@@ -190,10 +190,11 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     // Nothing at the path (its folder still there): the file is made anew
-    // where that is asked for, as any new file of its folder.
+    // where that is asked for, as any new file of its folder. A link whose
+    // file is gone is not made a file.
     const DWORD openError = old == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     const bool remake = old == INVALID_HANDLE_VALUE && openError == ERROR_FILE_NOT_FOUND &&
-                        ifMissing == IfMissing::Create;
+                        ifMissing == IfMissing::Create && GetFileAttributesW(given) == INVALID_FILE_ATTRIBUTES;
     if (old == INVALID_HANDLE_VALUE && !remake) {
         why = causeOf(openError);
         return ReplaceResult::CreateFailed;

@@ -211,8 +211,19 @@ TEST(PutBack, ReadOnlyFileAndFolderAreNotWrittenAndALinkStays)
     ASSERT_TRUE(writeFile(target, saved));
     ASSERT_TRUE(makeSymlink("target.fc0", path));
     EXPECT_EQ(putBackAsOpened(path.c_str(), kind, asOpened, &snapshot).step, NewerStep::Ok);
+    EXPECT_EQ(readFile(target), opened) << "the file the link names was not put back";
+    EXPECT_EQ(readFile(path), opened);
+#ifndef _WIN32
+    // (Wine shows a Unix link as the file it names, and a link whose file
+    // is gone as nothing at all.)
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(readFile(target), opened);
+    // A link whose file is gone stays a link: nothing is made in its place.
+    std::filesystem::remove(target);
+    EXPECT_EQ(putBackAsOpened(path.c_str(), kind, asOpened, &snapshot).step, NewerStep::CreateTemp);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(target));
+#endif
+    std::filesystem::remove(path);
 }
 
 // ---- the table of what became of the file ----------------------------------
