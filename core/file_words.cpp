@@ -334,6 +334,34 @@ void describePutBackQuestion(const char* name, const FileLook& look, const char*
     add(text, "\n\nNo writes nothing.");
 }
 
+void describeCopy(CopyKind kind, int save, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    switch (kind) {
+    case CopyKind::AsOpened: add(text, "as opened"); break;
+    case CopyKind::BeforeSave:
+        add(text, "before save ");
+        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1));
+        break;
+    case CopyKind::BeforePutBack: add(text, "before Put back"); break;
+    }
+}
+
+void describeCopyHolds(CopyKind kind, int save, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    switch (kind) {
+    case CopyKind::AsOpened: add(text, "as it was when you opened it"); break;
+    case CopyKind::BeforeSave:
+        add(text, "as it was just before save ");
+        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1));
+        break;
+    case CopyKind::BeforePutBack: add(text, "as it was just before a put back"); break;
+    }
+}
+
 void describeNothingToPutBack(const char* name, NothingSince since, char* out, std::size_t room)
 {
     Text text = {out, room, 0};

@@ -81,4 +81,17 @@ void describePutBackQuestion(const char* name, const FileLook& look, const char*
 enum class NothingSince : std::uint8_t { Opened, Saved, PutBack };
 void describeNothingToPutBack(const char* name, NothingSince since, char* out, std::size_t room);
 
+// The copies of a file that the page keeps before it writes into it: the
+// file as opened, as it was just before save N, or just before a put back.
+enum class CopyKind : std::uint8_t { AsOpened, BeforeSave, BeforePutBack };
+
+// A copy's label in the list: "as opened", "before save 2", "before Put
+// back".
+void describeCopy(CopyKind kind, int save, char* out, std::size_t room);
+
+// What the file holds once the copy is put back: "as it was when you
+// opened it", "as it was just before save 2", "as it was just before a put
+// back".
+void describeCopyHolds(CopyKind kind, int save, char* out, std::size_t room);
+
 #endif

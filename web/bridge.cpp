@@ -504,6 +504,19 @@ QF_EXPORT const char* qf_file_words(int act, int fault, const char* detail)
     return text;
 }
 
+// What a copy of Earlier versions is (0 as opened, 1 before save `save`, 2
+// before a put back): its label, and what the file holds once it is put back.
+QF_EXPORT const char* qf_copy_label(int kind, int save)
+{
+    describeCopy(static_cast<CopyKind>(kind >= 0 && kind <= 2 ? kind : 0), save, words, sizeof words);
+    return words;
+}
+QF_EXPORT const char* qf_copy_holds(int kind, int save)
+{
+    describeCopyHolds(static_cast<CopyKind>(kind >= 0 && kind <= 2 ? kind : 0), save, words, sizeof words);
+    return words;
+}
+
 // What the last open or save found the file to be: "an FCEUX save state".
 QF_EXPORT const char* qf_format_name() { return stateFormatName(lastFormat); }
 

@@ -67,21 +67,16 @@ function sameEarlierBytes(a, b) {
 
 // What a copy is: the file as opened ({ what: "opened" }), as it was just
 // before save N ({ what: "save", save: N }), or just before a put back
-// ({ what: "putBack" }). Copies kept before there were such marks were all
-// of the file as opened.
-function earlierWhat(copy) {
-  if (copy.what === "save") return `before save ${copy.save}`;
-  if (copy.what === "putBack") return "before Put back";
-  return "as opened";
-}
+// ({ what: "putBack" }), as the core's kinds of copy number them. Copies
+// kept before there were such marks were all of the file as opened.
+const earlierKind = (copy) => (copy.what === "save" ? 1 : copy.what === "putBack" ? 2 : 0);
+
+// Its label in the list: "as opened", "before save 2", "before Put back".
+const earlierWhat = (copy) => api.copyLabel(earlierKind(copy), copy.save || 0);  // page.js
 
 // What the file holds once the copy is put back, for the question and the
 // message: "as it was when you opened it", "as it was just before save 2".
-function earlierHolds(copy) {
-  if (copy.what === "save") return `as it was just before save ${copy.save}`;
-  if (copy.what === "putBack") return "as it was just before a put back";
-  return "as it was when you opened it";
-}
+const earlierHolds = (copy) => api.copyHolds(earlierKind(copy), copy.save || 0);
 
 // Keeps `bytes` as a copy of the file `name` (the name a download of it
 // takes is `fileName`, where the file was opened from inside a folder),

@@ -47,6 +47,8 @@ function bindCore(module) {
     openKind: fn("qf_open_kind", "number", []),
     words: fn("qf_words", "string", []),
     fileWords: fn("qf_file_words", "string", ["number", "number", "string"]),
+    copyLabel: fn("qf_copy_label", "string", ["number", "number"]),
+    copyHolds: fn("qf_copy_holds", "string", ["number", "number"]),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),

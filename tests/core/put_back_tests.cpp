@@ -400,6 +400,30 @@ TEST(FileWords, DamageIsToldWithoutTheWayToAnotherCopy)
                       "was copied.");
 }
 
+// The page's copies, as its list and its question name them.
+TEST(FileWords, CopiesSayWhatTheyAre)
+{
+    char label[64];
+    char holds[128];
+    const struct {
+        CopyKind kind;
+        int save;
+        const char* label;
+        const char* holds;
+    } cases[] = {
+        {CopyKind::AsOpened, 0, "as opened", "as it was when you opened it"},
+        {CopyKind::BeforeSave, 2, "before save 2", "as it was just before save 2"},
+        {CopyKind::BeforeSave, 12, "before save 12", "as it was just before save 12"},
+        {CopyKind::BeforePutBack, 0, "before Put back", "as it was just before a put back"},
+    };
+    for (const auto& c : cases) {
+        describeCopy(c.kind, c.save, label, sizeof label);
+        describeCopyHolds(c.kind, c.save, holds, sizeof holds);
+        EXPECT_STREQ(label, c.label);
+        EXPECT_STREQ(holds, c.holds);
+    }
+}
+
 // A file larger than the copy the editor holds is refused at Open, by
 // every fixed layout, instead of opening without a copy.
 TEST(PutBack, FileTooLargeToHoldIsRefusedAtOpen)
