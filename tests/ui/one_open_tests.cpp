@@ -9,6 +9,7 @@
 #include "main_dialog_test.h"
 
 #include "game_state.h"
+#include "newer_state_io.h"
 #include "resource.h"
 #include "state_fixture.h"
 
@@ -291,4 +292,21 @@ TEST_F(OneOpen, MarkedEntriesRefuseAFileWithoutTheirFirstBytes)
                   empty + "\n\nThe file is empty: it holds no state at all. Save the state again in the emulator, "
                           "or open a copy you kept.\n\n" + kNothingLoaded);
     }
+}
+
+// A file larger than the copy the editor holds of every file it opens is
+// refused at Open by a fixed entry too, with the words of every entry.
+TEST_F(OneOpen, FileTooLargeToHoldIsRefusedAtOpen)
+{
+    Bytes large = makeStateBytes(kKindFCEUltra, 5);
+    large.resize(kMaxStateBytes + 1);
+    const std::string path = writeState(large, "large");
+    std::size_t before = seen().size();
+    open(IDM_OPEN_FCEULTRA, path, {IDOK});
+    ASSERT_EQ(seen().size(), before + 2);
+    expectBox(seen().back(), dialog, "Error", Icon::Warning,
+              path + "\n\nThis file is far too large to be a state: no save state of this console comes near 64 "
+                     "MB.\n\n" + kNothingLoaded);
+    EXPECT_EQ(editorContext.kind, kKindNone);
+    DeleteFileA(path.c_str());
 }
