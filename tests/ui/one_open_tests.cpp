@@ -310,3 +310,19 @@ TEST_F(OneOpen, FileTooLargeToHoldIsRefusedAtOpen)
     EXPECT_EQ(editorContext.kind, kKindNone);
     DeleteFileA(path.c_str());
 }
+
+// A file that is not there, and a folder, are told alike by every entry.
+TEST_F(OneOpen, EveryEntryTellsAMissingFileAlike)
+{
+    const std::string path = tempDir() + "\\no-such-state.fc0";
+    for (int menuId : {IDM_OPEN_NESTICLE, IDM_OPEN_NNNESTERJ, IDM_OPEN_FCEULTRA, IDM_OPEN_NESTOPIA, IDM_OPEN_NEWER}) {
+        SCOPED_TRACE(menuId);
+        const std::size_t before = seen().size();
+        open(menuId, path, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  path + "\n\nThere is no file of this name: it may have been moved, renamed or deleted.\n\n"
+                         "Nothing was loaded.");
+        EXPECT_EQ(editorContext.kind, kKindNone);
+    }
+}
