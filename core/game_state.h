@@ -170,6 +170,8 @@ enum class StateResult {
                        // opened or last saved; nothing written
     ReadOnly,          // marked read-only (isReadOnlyFile); nothing read or
                        // written
+    TooLarge,          // larger than any state (kMaxStateBytes): the
+                       // editor could hold no copy of it; nothing read
 };
 
 struct SaveReport {
@@ -211,14 +213,6 @@ StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened
 StateResult saveState(const char* path, int kind, SaveReport* report = nullptr, FileSnapshot* opened = nullptr,
                       IfChanged ifChanged = IfChanged::Stop);
 
-// Puts the nine blocks of `original`, the file's bytes as they were opened,
-// back into the file in place, with every step, check and putting back of
-// saveState; a file that holds what the last save wrote then holds
-// `original` again, byte for byte (a save changes nothing but the blocks).
-// Only on success: gameState holds the blocks' values, and `opened` the
-// file as written.
-StateResult putBackState(const char* path, int kind, ByteSpan original, SaveReport* report = nullptr,
-                         FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
 // ---- hero name codes ----------------------------------------------------
 

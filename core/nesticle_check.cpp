@@ -33,13 +33,6 @@ const FileKindMark kFileKinds[] = {
     {0, "FDS\x1A", 4, "a Famicom Disk System image"},
 };
 
-const char* fileKindOf(ByteSpan file)
-{
-    for (const FileKindMark& mark : kFileKinds)
-        if (file.size >= mark.at + mark.length && std::memcmp(file.data + mark.at, mark.bytes, mark.length) == 0)
-            return mark.kind;
-    return nullptr;
-}
 
 // How much each sign weighs, and from what weight on the bytes are in doubt:
 // one strong sign off alone (a shop list the game has not yet filled, a
@@ -139,4 +132,12 @@ NesticleLook checkNesticle(ByteSpan file, std::size_t size)
         look.fileKind = kind;
     }
     return look;
+}
+
+const char* fileKindOf(ByteSpan file)
+{
+    for (const FileKindMark& mark : kFileKinds)
+        if (file.size >= mark.at + mark.length && std::memcmp(file.data + mark.at, mark.bytes, mark.length) == 0)
+            return mark.kind;
+    return nullptr;
 }

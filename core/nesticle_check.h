@@ -43,6 +43,10 @@ struct NesticleLook {
     std::uint8_t levels[kPartySize];
 };
 
+// What kind of file other than a state the first bytes show ("a PNG
+// picture"), or nullptr for none the editor knows.
+const char* fileKindOf(ByteSpan file);
+
 // `file` is the whole file, or its first kMaxNesticleBytes + 1 bytes and
 // `size` the whole size.
 NesticleLook checkNesticle(ByteSpan file, std::size_t size);

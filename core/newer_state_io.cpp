@@ -200,55 +200,6 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
     return result;
 }
 
-NewerResult putBackNewerState(const char* path, const FileSnapshot& original, FileSnapshot* opened,
-                              IfChanged ifChanged)
-{
-    // What was found in the file at its open; found again only where it is
-    // missing.
-    std::shared_ptr<const Located> originalFound = original.found;
-    if (!originalFound) {
-        auto fresh = std::make_shared<Located>();
-        NewerResult found = locateNewerState(spanOf(original.bytes), *fresh);
-        if (found.step != NewerStep::Ok)
-            return {NewerStep::CheckFailed, found.format, FormatError::None};
-        originalFound = std::move(fresh);
-    }
-    Bytes file;
-    NewerResult result = readWhole(path, file);
-    if (result.step != NewerStep::Ok)
-        return result;
-    // As for a save: a file that changed since must still be a state of
-    // its own, and it is written over only when the caller says so.
-    const bool unchanged = opened && opened->taken && file == opened->bytes;
-    if (!unchanged) {
-        Located now;
-        result = locateNewerState(spanOf(file), now);
-        if (result.step != NewerStep::Ok)
-            return result;
-        if (opened && opened->taken && opened->found) {
-            StateFormat writer = writerOf(spanOf(file), now);
-            if (writer != writerOf(spanOf(opened->bytes), *opened->found))
-                return {NewerStep::OtherEmulator,
-                        nameOfOther(detectStateFormat(spanOf(opened->bytes)), spanOf(file), writer), FormatError::None};
-        }
-        if (opened && opened->taken && ifChanged == IfChanged::Stop)
-            return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};
-    }
-    result = {NewerStep::Ok, detectStateFormat(spanOf(original.bytes)), FormatError::None};
-    result.step = stepOf(replaceFileContents(path, original.bytes.data(), original.bytes.size(), &result.cause));
-    if (result.step != NewerStep::Ok)
-        return result;
-    GameState restored = gameState;
-    decodeGameMemory(originalFound->memory, restored);
-    gameState = restored;
-    if (opened) {
-        opened->bytes = original.bytes;
-        opened->found = originalFound;
-        opened->taken = true;
-    }
-    return result;
-}
-
 ForeignFormat foreignFormatIn(ByteSpan file, int kind)
 {
     StateFormat format = detectStateFormat(file);

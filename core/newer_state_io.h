@@ -75,17 +75,6 @@ NewerResult loadNewerState(const char* path, FileSnapshot* opened = nullptr);
 // save that succeeds `opened` holds the new file.
 NewerResult saveNewerState(const char* path, FileSnapshot* opened = nullptr, IfChanged ifChanged = IfChanged::Stop);
 
-// Puts `original`, the file as it was opened (from loadNewerState), back in
-// place of the file through the steps of saveNewerState: the file is read
-// again, a file that changed since `opened` must still be a state its unit
-// reads, is OtherEmulator when another emulator wrote it, and is
-// ChangedSinceOpen unless `ifChanged` is Overwrite, and the
-// old file is replaced in one step. On any failure the file is as it was.
-// Only on success: gameState holds the values of `original`, and `opened`
-// is `original`.
-NewerResult putBackNewerState(const char* path, const FileSnapshot& original, FileSnapshot* opened = nullptr,
-                              IfChanged ifChanged = IfChanged::Stop);
-
 // For the fixed layouts' entries: the format that the file's first bytes
 // name when it is one no fixed entry of `kind` reads (a newer format, or
 // another fixed layout's); StateFormat::Unknown when the file carries its own

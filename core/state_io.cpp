@@ -166,6 +166,10 @@ StateResult loadState(const char* path, int kind, FileSnapshot* opened)
     closeInPlace(file);
     if (result != StateResult::Ok)
         return result;
+    // The editor holds a copy of every file it opens, for Put Back and for
+    // the check of every save: a file it cannot hold is not opened.
+    if (opened && !whole.taken)
+        return whole.bytes.size() > kSnapshotLimit ? StateResult::TooLarge : StateResult::ReadFailed;
     // Decoded into a copy first, so that a failure above leaves the edited
     // state untouched; the same decoding as decodeFixedState's, on the part
     // of the file that was read.
@@ -184,7 +188,7 @@ StateResult loadStateForReading(const char* path, int kind, FileSnapshot* opened
     static FileSnapshot whole;
     switch (readWholeFile(path, kSnapshotLimit, whole.bytes)) {
     case WholeRead::Ok: break;
-    case WholeRead::TooLarge: return StateResult::ReadFailed;
+    case WholeRead::TooLarge: return StateResult::TooLarge;
     case WholeRead::CannotRead:
     case WholeRead::Missing: return StateResult::CannotOpen;
     }
@@ -296,22 +300,4 @@ StateResult saveState(const char* path, int kind, SaveReport* report, FileSnapsh
                               [](const BlockCodec& block, std::int32_t, std::uint8_t* buffer) {
                                   block.encode(gameState, buffer);
                               });
-}
-
-StateResult putBackState(const char* path, int kind, ByteSpan original, SaveReport* report, FileSnapshot* opened,
-                         IfChanged ifChanged)
-{
-    if (report)
-        report->changed = 0;
-    GameState restored = gameState;
-    StateResult result = decodeFixedState(original, kind, restored);
-    if (result != StateResult::Ok)
-        return result;
-    result = writeBlocksInPlace(path, kind, report, opened, ifChanged,
-                                [original](const BlockCodec& block, std::int32_t offset, std::uint8_t* buffer) {
-                                    std::memcpy(buffer, original.data + offset, static_cast<std::size_t>(block.size));
-                                });
-    if (result == StateResult::Ok)
-        gameState = restored;
-    return result;
 }

@@ -70,6 +70,7 @@ struct ReasonWords {
 
 // What a player can do about a damaged file.
 #define QF_AGAIN " Save the state again in the emulator, or open a copy you kept."
+const char kAgain[] = QF_AGAIN;
 
 const ReasonWords kReasonWords[] = {
     {FormatError::NotRecognised, StateFormat::Gzip, nullptr,
@@ -158,7 +159,7 @@ const ReasonWords kReasonWords[] = {
     {FormatError::Empty, kAnyFormat, "",
      "The file is empty: it holds no state at all." QF_AGAIN, "", kNoEntry},
     {FormatError::ShorterThanLayout, kAnyFormat, "",
-     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's.", "",
+     "This file is too short to be a Nesticle save state, and it begins with no other emulator's mark.", "",
      kNoEntry},
     {FormatError::UnknownBoard, kAnyFormat, nullptr,
      "It is cut short or damaged, or a state of another game's cartridge: its size or contents fit no cartridge "
@@ -273,6 +274,23 @@ void describeReason(StateFormat format, FormatError reason, EntryClause clause, 
     Text text = {out, room, 0};
     out[0] = '\0';
     addReason(text, reasonWords(reason, format), format, clause);
+}
+
+void describeDamage(StateFormat format, FormatError reason, char* out, std::size_t room)
+{
+    // The bytes of no state at all: which entry might read them is beside
+    // the point for a file the editor holds a copy of.
+    if (reason == FormatError::NotRecognised && format == StateFormat::Unknown) {
+        Text text = {out, room, 0};
+        out[0] = '\0';
+        add(text, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
+        return;
+    }
+    describeReason(format, reason, {"", ""}, out, room);
+    const std::size_t length = std::strlen(out);
+    const std::size_t again = sizeof kAgain - 1;
+    if (length >= again && std::strcmp(out + length - again, kAgain) == 0)
+        out[length - again] = '\0';
 }
 
 void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room)
@@ -405,6 +423,19 @@ void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t ro
     add(text, ".");
 }
 
+bool describeOtherKindOfFile(ByteSpan head, char* out, std::size_t room)
+{
+    Text text = {out, room, 0};
+    out[0] = '\0';
+    const char* kind = fileKindOf(head);
+    if (!kind)
+        return false;
+    add(text, "This is ");
+    add(text, kind);
+    add(text, ", not a save state.");
+    return true;
+}
+
 void describeShortLayout(StateFormat format, char* out, std::size_t room)
 {
     Text text = {out, room, 0};
@@ -425,7 +456,7 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
             add(text, ", not a save state.");
         } else if (look.reason == FormatError::TooLarge) {
             add(text, "This file is far too large to be a Nesticle save state (those are some 23 KB), and it "
-                      "carries the mark of no other emulator's.");
+                      "begins with no other emulator's mark.");
         } else if (const ReasonWords* row = reasonWords(look.reason, StateFormat::Unknown)) {
             add(text, row->text);
         }
@@ -442,7 +473,8 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
     add(text, byItsBytes ? "But it does not look like a Nesticle state of this game. Read as one, "
                          : "This file does not look like a Nesticle save state of this game. Read as one, ");
     addReading(text, look);
-    add(text, "; but ");
+    // What does not fit, one sign a line.
+    add(text, ". What does not fit:");
     int count = 0;
     for (const SignWords& row : kSignWords)
         count += (look.doubts & row.sign) != 0;
@@ -450,10 +482,9 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
     for (const SignWords& row : kSignWords) {
         if (!(look.doubts & row.sign))
             continue;
-        if (named > 0)
-            add(text, named == count - 1 ? " and " : ", ");
+        add(text, "\n- ");
         add(text, row.words);
-        ++named;
+        add(text, ++named == count ? "." : ";");
     }
-    add(text, ".\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
+    add(text, "\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
 }

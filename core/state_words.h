@@ -37,6 +37,11 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
 // after describeRefusal's words; "" when those say it all.
 void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room);
 
+// Why a file no longer reads as a state, without what to do about it and
+// without the entry to use (for a file the editor holds a copy of): "The
+// file is damaged: ...".
+void describeDamage(StateFormat format, FormatError reason, char* out, std::size_t room);
+
 // The reason alone, as above without what the file looks like.
 void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room);
 
@@ -53,6 +58,11 @@ void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause 
 // of that layout begins with: says so, and names the Nesticle entry, whose
 // states have none.
 void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room);
+
+// For a file whose first bytes show another kind of file than a state (a
+// picture, an archive, a program): "This is a PNG picture, not a save
+// state."; false, and nothing in `out`, for any other.
+bool describeOtherKindOfFile(ByteSpan head, char* out, std::size_t room);
 
 // For a state of an older layout, told by its first bytes (`format`), that
 // ends before that layout's last block.

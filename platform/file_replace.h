@@ -26,11 +26,27 @@ enum class FileCause : std::uint8_t {
     NameTooLong,
     InUse,         // another program holds the file
     Missing,       // the file or its folder is not there
+    Folder,        // a folder stands where the file was
+};
+
+// What to do where no file is at the path.
+enum class IfMissing : std::uint8_t {
+    Fail,    // nothing is written (a save: the state is gone)
+    Create,  // the file is made at its path (putting back a state deleted since)
 };
 
 // On any failure the old file is as it was and the new one is removed;
-// `cause`, when given, receives the system's reason.
+// `cause`, when given, receives the system's reason. With IfMissing::Create
+// a path where nothing is gets the new file, made as any new file in its
+// folder is; its folder must still be there.
 ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size,
-                                  FileCause* cause = nullptr);
+                                  FileCause* cause = nullptr, IfMissing ifMissing = IfMissing::Fail);
+
+// What is in the way of reading and writing the file at `path` now, as far
+// as the system tells: Missing (nothing there), Folder, InUse (another
+// program holds it), AccessDenied (the account may not); Unknown where it
+// opens for both, or the system says nothing more. It only looks: nothing
+// is written.
+FileCause causeAt(const char* path);
 
 #endif

@@ -3,11 +3,13 @@
 // keeps a fixed entry from reading a file that another emulator wrote, and
 // the words for every way an Open or a Save can go.
 #include "block_codecs.h"
+#include "file_words.h"
 #include "game_state.h"
 #include "file_whole.h"
 #include "message_text.h"
 #include "nesticle_check.h"
 #include "newer_state_io.h"
+#include "put_back.h"
 #include "resource.h"
 #include "state_words.h"
 #include "ui.h"
@@ -71,78 +73,55 @@ const OpenEntry kOpenEntries[] = {
 };
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
-const char kOriginalKept[] =
-    "The original file is unchanged, and no other file was left beside it. "
-    "Your edits are still in the editor.";
-const char kNothingWritten[] =
-    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
 
 // ---- what became of an Open or a Save ----------------------------------------
 
 // One step for either kind of file: the fixed layouts' in-place steps and
-// the whole-file steps of today's formats.
+// the whole-file steps of today's formats; `fault` is its row in the table
+// of what became of the file.
 enum class FileStep : std::uint8_t {
     Ok,
     ChangedSinceOpen,  // nothing written; the user is asked
-    // Fixed layouts
-    CannotOpen,
-    TooShort,
-    ReadFailed,
-    WriteFailed,
-    PartlyWritten,  // `changed` says which blocks
-    // Today's formats
-    CannotRead,
-    ReadOnly,
-    Refused,      // `format` and `reason` say what and why
-    BuildFailed,  // `reason` says why
-    CheckFailed,
-    CreateTemp,
-    WriteTemp,
-    Replace,
-    OtherEmulator,  // `format` names what the file is now
+    TooShort,          // a fixed layout's file too short for it
+    Refused,           // today's formats: `format` and `reason` say what and why
+    Failed,            // any other: `fault` says what
 };
 
 struct FileOutcome {
     FileStep step;
+    FileFault fault = FileFault::Unknown;
     StateFormat format = StateFormat::Unknown;
     FormatError reason = FormatError::None;
-    FileCause cause = FileCause::Unknown;
-    std::uint16_t changed = 0;
+    std::uint16_t changed = 0;  // for PartlyWritten: which blocks
 };
 
-FileOutcome outcomeOf(StateResult result, const SaveReport& report)
+FileOutcome outcomeOf(StateResult result, const SaveReport& report, const char* path)
 {
-    FileOutcome outcome = {FileStep::Ok};
+    FileOutcome outcome = {FileStep::Failed};
     switch (result) {
-    case StateResult::Ok: break;
-    case StateResult::CannotOpen: outcome.step = FileStep::CannotOpen; break;
-    case StateResult::TooShort: outcome.step = FileStep::TooShort; break;
-    case StateResult::ReadFailed: outcome.step = FileStep::ReadFailed; break;
-    case StateResult::WriteFailed: outcome.step = FileStep::WriteFailed; break;
-    case StateResult::PartlyWritten: outcome.step = FileStep::PartlyWritten; break;
+    case StateResult::Ok: outcome.step = FileStep::Ok; break;
     case StateResult::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
-    case StateResult::ReadOnly: outcome.step = FileStep::ReadOnly; break;
+    case StateResult::TooShort: outcome.step = FileStep::TooShort; break;
+    default: break;
     }
+    outcome.fault = faultOf(result, result == StateResult::CannotOpen ? causeAt(path) : FileCause::Unknown);
     outcome.changed = report.changed;
     return outcome;
 }
 
-FileOutcome outcomeOf(const NewerResult& result)
+FileOutcome outcomeOf(const NewerResult& result, const char* path)
 {
-    FileOutcome outcome = {FileStep::Ok, result.format, result.reason, result.cause};
+    FileOutcome outcome = {FileStep::Failed};
     switch (result.step) {
-    case NewerStep::Ok: break;
-    case NewerStep::CannotRead: outcome.step = FileStep::CannotRead; break;
+    case NewerStep::Ok: outcome.step = FileStep::Ok; break;
     case NewerStep::ChangedSinceOpen: outcome.step = FileStep::ChangedSinceOpen; break;
-    case NewerStep::ReadOnly: outcome.step = FileStep::ReadOnly; break;
     case NewerStep::Refused: outcome.step = FileStep::Refused; break;
-    case NewerStep::BuildFailed: outcome.step = FileStep::BuildFailed; break;
-    case NewerStep::CheckFailed: outcome.step = FileStep::CheckFailed; break;
-    case NewerStep::CreateTemp: outcome.step = FileStep::CreateTemp; break;
-    case NewerStep::WriteTemp: outcome.step = FileStep::WriteTemp; break;
-    case NewerStep::Replace: outcome.step = FileStep::Replace; break;
-    case NewerStep::OtherEmulator: outcome.step = FileStep::OtherEmulator; break;
+    default: break;
     }
+    const bool unread = result.step == NewerStep::CannotRead && result.cause == FileCause::Unknown;
+    outcome.fault = faultOf(result, unread ? causeAt(path) : FileCause::Unknown);
+    outcome.format = result.format;
+    outcome.reason = result.reason;
     return outcome;
 }
 
@@ -151,25 +130,41 @@ FileSnapshot openedFile;
 // It was opened with "Open as read-only" ticked: it is never written.
 bool openedForReading = false;
 
+// Whether the file at `path` is empty: it is told as one, not as too short.
+bool isEmptyFile(const char* path)
+{
+    std::uint8_t first = 0;
+    std::size_t got = 0;
+    return readFileStart(path, &first, 1, got) && got == 0;
+}
+
 // Reads the file of `kind` into gameState; on success `opened` holds it.
 // `forReading`: only to be looked at, so a fixed layout's file is read, not
 // opened for writing.
 FileOutcome loadFile(const char* path, int kind, bool forReading, FileSnapshot& opened)
 {
     if (kind == kKindNewer)
-        return outcomeOf(loadNewerState(path, &opened));
+        return outcomeOf(loadNewerState(path, &opened), path);
     StateResult result = forReading ? loadStateForReading(path, kind, &opened) : loadState(path, kind, &opened);
-    return outcomeOf(result, SaveReport{0});
+    FileOutcome outcome = outcomeOf(result, SaveReport{0}, path);
+    if (result == StateResult::TooShort && isEmptyFile(path)) {
+        outcome = {FileStep::Failed, FileFault::Damaged};
+        outcome.reason = FormatError::Empty;
+    } else if (result == StateResult::TooLarge) {
+        outcome.reason = FormatError::TooLarge;
+    }
+    return outcome;
 }
 
 // Writes gameState into the loaded file.
 FileOutcome saveFile(IfChanged ifChanged)
 {
+    const char* path = editorContext.filePath;
     if (editorContext.kind == kKindNewer)
-        return outcomeOf(saveNewerState(editorContext.filePath, &openedFile, ifChanged));
+        return outcomeOf(saveNewerState(path, &openedFile, ifChanged), path);
     SaveReport report = {0};
-    StateResult result = saveState(editorContext.filePath, editorContext.kind, &report, &openedFile, ifChanged);
-    return outcomeOf(result, report);
+    StateResult result = saveState(path, editorContext.kind, &report, &openedFile, ifChanged);
+    return outcomeOf(result, report, path);
 }
 
 // ---- the words --------------------------------------------------------------------
@@ -202,73 +197,6 @@ void appendBlockList(MessageText& text, std::uint16_t blocks)
     }
 }
 
-enum class Doing { Loading, Saving };
-
-const char kFixedNothingLoaded[] = "\n\nNothing was loaded, and the file was not changed.";
-const char kFixedNotWritten[] = "\n\nNothing was written: the file is as it was. Your edits are still in the editor.";
-
-// Why a fixed layout's file could not be opened, as far as can be told from
-// what is at its path now.
-const char* whyNotOpened(const char* path, bool saving)
-{
-    static wchar_t wide[32 * 1024];
-    DWORD attributes = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 32 * 1024) > 0 ? GetFileAttributesW(wide)
-                                                                                      : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return saving ? "The file is no longer there: it was moved, renamed or deleted after it was opened."
-                      : "There is no file of this name.";
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return saving ? "There is a folder of this name now, where the file was." : "This is a folder, not a file.";
-    return "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded "
-           "may), or your account may not be allowed to change it. Close it in the other program and try again.";
-}
-
-// A fixed layout's file: which file failed and why, in plain words, and
-// what became of it.
-void showFixedFailure(HWND dialog, const char* path, const FileOutcome& outcome, Doing doing)
-{
-    // The path (at most kMaxPathBytes), an empty line and the longest
-    // reason, the one that names all nine blocks, come to under 1,150 bytes.
-    char chars[sizeof(EditorContext::filePath) + 1024];
-    MessageText text = startText(chars, sizeof chars);
-    appendText(text, path);
-    appendText(text, "\n\n");
-    const bool saving = doing == Doing::Saving;
-    if (saving && outcome.step != FileStep::WriteFailed && outcome.step != FileStep::PartlyWritten)
-        appendText(text, "The file was not saved. ");
-    switch (outcome.step) {
-    case FileStep::CannotOpen:
-        appendText(text, whyNotOpened(path, saving));
-        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
-        break;
-    case FileStep::TooShort:
-        appendText(text, saving ? "This file has become too short to be a save state of the chosen emulator: it "
-                                  "was cut short or replaced since it was opened."
-                                : "This file is too short to be a save state of the chosen emulator.");
-        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
-        break;
-    case FileStep::ReadFailed:
-        appendText(text, saving ? "It could not be read again before writing: the disk or the network drive it "
-                                  "is on may have failed, or it may be far too large to be a state."
-                                : "It could not be read to its end: the disk or the network drive it is on may "
-                                  "have failed, or it may be far too large to be a state.");
-        appendText(text, saving ? kFixedNotWritten : kFixedNothingLoaded);
-        break;
-    case FileStep::WriteFailed:
-        appendText(text, "This file could not be written completely. What had been written was put back: "
-                         "the file is as it was before the save. Your changes are still here to save again.");
-        break;
-    case FileStep::PartlyWritten:
-        appendText(text, "This file could not be written completely, and putting back what was there failed too: "
-                         "the file may be partly changed. These parts may hold new values: ");
-        appendBlockList(text, outcome.changed);
-        appendText(text, ". Your changes are still here: save again once the file can be written.");
-        break;
-    default: break;
-    }
-    MessageBoxA(dialog, chars, "Error", MB_OK | MB_ICONWARNING);
-}
-
 // Why a unit refused a file, in a player's words, and the exact cause as
 // a line of its own below them where there is one.
 void describeRefusalWithCause(StateFormat format, FormatError reason, char* out, std::size_t room)
@@ -280,130 +208,39 @@ void describeRefusalWithCause(StateFormat format, FormatError reason, char* out,
     buildText(out, room, {words, *cause ? "\n" : "", cause});
 }
 
-// A file the newer entry could not read.
-void showNewerOpenFailure(HWND dialog, const char* path, const FileOutcome& result)
+// The path, and the row of the table of what became of the file for `act`
+// and `fault`, with `detail` where the row takes it.
+void showFileStep(HWND dialog, const char* path, FileAct act, FileFault fault, const char* detail,
+                  bool fileWasThere = true)
 {
-    char text[kMessageChars];
-    if (result.step == FileStep::Refused) {
-        char why[768];
-        describeRefusalWithCause(result.format, result.reason, why, sizeof why);
-        buildText(text, sizeof text, {path, "\n\n", why, "\n\n", kNothingLoaded});
-    } else if (result.step == FileStep::ReadOnly) {
-        buildText(text, sizeof text,
-                  {path,
-                   "\n\nThis file is read-only, so the editor cannot save into it. Clear its read-only "
-                   "attribute and open it again, or tick \"Open as read-only\" in the open-file dialog to look "
-                   "at it without saving.\n\n",
-                   kNothingLoaded});
-    } else {
-        buildText(text, sizeof text,
-                  {path,
-                   "\n\nThis file cannot be opened or read: it may be missing, a folder, or in use "
-                   "by another program.\n\n",
-                   kNothingLoaded});
-    }
+    char words[1536];
+    describeFileStep(act, fault, detail, fileWasThere, words, sizeof words);
+    char text[kMessageChars + 1536];
+    buildText(text, sizeof text, {path, "\n\n", words});
     showError(dialog, text);
-}
-
-// The system's reason for a failed file step, or `otherwise` when it gave
-// none the editor knows.
-const char* causeText(FileCause cause, const char* otherwise)
-{
-    switch (cause) {
-    case FileCause::AccessDenied: return "access was denied (the folder may be read-only, or another program may be holding the file).";
-    case FileCause::DiskFull: return "the disk is full.";
-    case FileCause::NameTooLong: return "the name would be longer than the system allows.";
-    case FileCause::InUse: return "another program is holding the file open.";
-    case FileCause::Missing: return "the file or its folder is no longer there.";
-    case FileCause::Unknown: break;
-    }
-    return otherwise;
-}
-
-// A save of a newer format that did not happen: which step failed.
-void showNewerSaveFailure(HWND dialog, const char* path, const FileOutcome& result)
-{
-    char step[768] = "";
-    char refusal[768];
-    describeRefusalWithCause(result.format, result.reason, refusal, sizeof refusal);
-    char why[512];
-    describeReason(result.format, result.reason, kMenuClause, why, sizeof why);
-    const char* outcome = kOriginalKept;
-    switch (result.step) {
-    default: return;
-    case FileStep::CannotRead:
-        if (result.cause == FileCause::Missing) {
-            buildText(step, sizeof step,
-                      {"The file is no longer there: it was moved, renamed or deleted after it was opened."});
-            outcome = kNothingWritten;
-        } else {
-            buildText(step, sizeof step,
-                      {"The file could not be read again before saving: it may be a folder now, or locked by "
-                       "another program."});
-        }
-        break;
-    case FileStep::ReadOnly:
-        buildText(step, sizeof step,
-                  {"The file is read-only. Clear its read-only attribute and save again."});
-        break;
-    case FileStep::Refused:
-        buildText(step, sizeof step, {"The file, read again before saving, was refused. ", refusal});
-        break;
-    case FileStep::BuildFailed:
-        buildText(step, sizeof step, {"The new file could not be built. ", why});
-        break;
-    case FileStep::OtherEmulator:
-        describeOtherEmulator(result.format, step, sizeof step);
-        break;
-    case FileStep::CheckFailed:
-        buildText(step, sizeof step,
-                  {"The new file, read back before writing, did not hold exactly the edited values "
-                   "and the rest of the original."});
-        break;
-    case FileStep::CreateTemp:
-        buildText(step, sizeof step,
-                  {"The new file could not be created beside the old one: ",
-                   causeText(result.cause, "the folder may be read-only or full.")});
-        break;
-    case FileStep::WriteTemp:
-        buildText(step, sizeof step,
-                  {"The new file beside the old one could not be written completely: ",
-                   causeText(result.cause, "the disk may be full.")});
-        break;
-    case FileStep::Replace:
-        buildText(step, sizeof step,
-                  {"The new file could not take the place of the old one: ",
-                   causeText(result.cause, "another program may be holding the file open.")});
-        break;
-    }
-    char text[kMessageChars];
-    buildText(text, sizeof text, {path, "\n\nThe file was not saved. ", step, "\n\n", outcome});
-    showError(dialog, text);
-}
-
-// Whether a step is one of the fixed layouts' in-place steps.
-bool isFixedStep(FileStep step)
-{
-    switch (step) {
-    case FileStep::CannotOpen:
-    case FileStep::TooShort:
-    case FileStep::ReadFailed:
-    case FileStep::WriteFailed:
-    case FileStep::PartlyWritten: return true;
-    default: return false;
-    }
 }
 
 // Tells what went wrong with an Open or a Save, whichever kind of file.
-void showFailure(HWND dialog, const char* path, const FileOutcome& outcome, Doing doing)
+void showOutcome(HWND dialog, const char* path, FileAct act, const FileOutcome& outcome)
 {
-    if (isFixedStep(outcome.step))
-        showFixedFailure(dialog, path, outcome, doing);
-    else if (doing == Doing::Loading)
-        showNewerOpenFailure(dialog, path, outcome);
-    else
-        showNewerSaveFailure(dialog, path, outcome);
+    char detail[768] = "";
+    switch (outcome.fault) {
+    case FileFault::Damaged:
+    case FileFault::TooLarge: describeRefusalWithCause(outcome.format, outcome.reason, detail, sizeof detail); break;
+    case FileFault::BuildFailed:
+        describeReason(outcome.format, outcome.reason, kMenuClause, detail, sizeof detail);
+        break;
+    case FileFault::OtherEmulator: buildText(detail, sizeof detail, {stateFormatName(outcome.format)}); break;
+    case FileFault::PartlyWritten: {
+        MessageText parts = startText(detail, sizeof detail);
+        appendBlockList(parts, outcome.changed);
+        break;
+    }
+    default: break;
+    }
+    showFileStep(dialog, path, act, outcome.step == FileStep::TooShort ? FileFault::CutShort : outcome.fault, detail);
 }
+
 
 // A name longer than filePath holds is refused, never cut.
 void showNameTooLong(HWND dialog)
@@ -441,49 +278,36 @@ bool confirmOverwriteChanged(HWND dialog, const char* path)
     return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-// Save of a file opened with "Open as read-only" ticked.
-void showOpenedForReading(HWND dialog, const char* path)
-{
-    char text[kMessageChars];
-    buildText(text, sizeof text,
-              {path,
-               "\n\nThe file was not saved: it was opened with \"Open as read-only\" ticked, and the editor "
-               "writes nothing into a file opened so. To save edits into it, open it again with that box clear "
-               "and make them there (a new Open reads the file afresh).\n\nNothing was written."});
-    showError(dialog, text);
-}
-
 // For a fixed entry of `kind`: a file whose first bytes name another format
-// (with the entry that reads it), or that lacks the first bytes every state
-// of the entry's layout has (the Nesticle entry named for a file with none
-// at all), is not the entry's own. Its words, and true, for such a file.
+// (with the entry that reads it), that are those of another kind of file (a
+// picture), or that lack the first bytes every state of the entry's layout
+// has (the Nesticle entry named for a file with none at all), is not the
+// entry's own. Its words, and true, for such a file.
 bool notItsOwn(const char* path, int kind, char* words, std::size_t room)
 {
     ForeignFormat foreign = foreignFormatFor(path, kind);
+    std::uint8_t head[16] = {};
+    std::size_t got = 0;
     if (foreign.format != StateFormat::Unknown)
         describeForeign(foreign.format, foreign.nestopiaUe, kind, kMenuClause, words, room);
-    else if (lacksOwnMarkFor(path, kind))
-        describeMissingMark(kind, kMenuClause, words, room);
-    else
+    else if (!lacksOwnMarkFor(path, kind))
         return false;
+    else if (!(readFileStart(path, head, sizeof head, got) && describeOtherKindOfFile({head, got}, words, room)))
+        describeMissingMark(kind, kMenuClause, words, room);
     return true;
 }
 
 // Refuses a file that is not the fixed entry's own, with the reason and
-// what became of the file, and gives true; `saving` says that it was found
-// at Save, so nothing was written.
-bool refuseNotItsOwn(HWND dialog, const char* path, int kind, bool saving)
+// what became of the file, and gives true.
+bool refuseNotItsOwn(HWND dialog, const char* path, int kind, FileAct act)
 {
     char words[512];
     if (!notItsOwn(path, kind, words, sizeof words))
         return false;
-    char text[kMessageChars];
-    buildText(text, sizeof text,
-              {path, saving ? "\n\nThe file was not saved. " : "\n\n", words, "\n\n",
-               saving ? kNothingWritten : kNothingLoaded});
-    showError(dialog, text);
+    showFileStep(dialog, path, act, FileFault::NotItsOwn, words);
     return true;
 }
+
 
 // Before a file is read as a Nesticle state, which has no mark: a file that
 // is plainly no state is refused; one whose bytes do not look like the
@@ -524,152 +348,18 @@ enum class SinceOpen : std::uint8_t { Untouched, Saved, PutBack };
 SinceOpen sinceOpen = SinceOpen::Untouched;
 
 const char kPutBackTitle[] = "Put Back the File as Opened";
-const char kStillHeld[] =
-    "The editor still holds the file as you opened it: choose Put Back the File as Opened again once the "
-    "file can be written.";
 
-// Writes fileAsOpened back into the loaded file through the steps of a save.
-FileOutcome putBackFile(IfChanged ifChanged)
+// What a look at the file found, as the question's detail: the other
+// emulator's name, or why it no longer reads.
+void lookDetail(const FileLook& look, char* out, std::size_t room)
 {
-    if (editorContext.kind == kKindNewer)
-        return outcomeOf(putBackNewerState(editorContext.filePath, fileAsOpened, &openedFile, ifChanged));
-    SaveReport report = {0};
-    StateResult result = putBackState(editorContext.filePath, editorContext.kind, spanOf(fileAsOpened.bytes), &report,
-                                      &openedFile, ifChanged);
-    return outcomeOf(result, report);
+    out[0] = '\0';
+    if (look.now == FileNow::OtherEmulator)
+        buildText(out, room, {stateFormatName(look.format)});
+    else if (look.now == FileNow::Damaged)
+        describeDamage(look.format, look.reason, out, room);
 }
 
-// Asks whether to put the file back over one that changed since the last
-// save; No, the default, writes nothing.
-bool confirmPutBackOverChanged(HWND dialog, const char* path)
-{
-    char text[sizeof(EditorContext::filePath) + 512];
-    buildText(text, sizeof text,
-              {path,
-               "\n\nThis file has changed since it was last saved: an emulator may have saved into it. "
-               "Put it back anyway?\n\n",
-               editorContext.kind == kKindNewer
-                   ? "Yes puts the file as you opened it in place of the newer one. "
-                   : "Yes writes the values the file held when you opened it over the newer ones, and keeps "
-                     "everything else of the newer file. ",
-               "No writes nothing."});
-    return MessageBoxA(dialog, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
-// What kept a put back from happening.
-void showPutBackFailure(HWND dialog, const char* path, const FileOutcome& outcome)
-{
-    char step[768] = "";
-    char refusal[512];
-    describeRefusal(outcome.format, outcome.reason, kMenuClause, refusal, sizeof refusal);
-    switch (outcome.step) {
-    case FileStep::CannotOpen:
-        buildText(step, sizeof step, {whyNotOpened(path, true), " Nothing was written."});
-        break;
-    case FileStep::TooShort:
-        buildText(step, sizeof step,
-                  {"This file has become too short to be a save state of the chosen emulator: it was cut short or "
-                   "replaced since it was saved. Nothing was written."});
-        break;
-    case FileStep::ReadFailed:
-        buildText(step, sizeof step, {"It could not be read. Nothing was written."});
-        break;
-    case FileStep::WriteFailed:
-        buildText(step, sizeof step,
-                  {"It could not be written completely. What had been written was undone: the file is as it was "
-                   "before."});
-        break;
-    case FileStep::PartlyWritten: {
-        char chars[512];
-        MessageText parts = startText(chars, sizeof chars);
-        appendText(parts, "It could not be written completely, and undoing what had been written failed too: the "
-                          "file may be partly changed. These parts may hold other values: ");
-        appendBlockList(parts, outcome.changed);
-        appendText(parts, ".");
-        buildText(step, sizeof step, {chars});
-        break;
-    }
-    case FileStep::CannotRead:
-        buildText(step, sizeof step,
-                  {outcome.cause == FileCause::Missing
-                       ? "The file is no longer there: it was moved, renamed or deleted. Nothing was written."
-                       : "The file could not be read again: it may be a folder now, or locked by another program. "
-                         "Nothing was written."});
-        break;
-    case FileStep::ReadOnly:
-        buildText(step, sizeof step, {"The file is read-only. Clear its read-only attribute and try again."});
-        break;
-    case FileStep::Refused:
-        buildText(step, sizeof step, {"The file, read again, was refused. ", refusal, " Nothing was written."});
-        break;
-    case FileStep::OtherEmulator:
-        buildText(step, sizeof step,
-                  {"This file is now ", stateFormatName(outcome.format),
-                   ": another emulator has saved its own state in its place since the last save, and the editor "
-                   "does not write over another emulator's state. Nothing was written."});
-        break;
-    case FileStep::CreateTemp:
-        buildText(step, sizeof step,
-                  {"The file as opened could not be created beside the present one: ",
-                   causeText(outcome.cause, "the folder may be read-only or full."), " The file is unchanged."});
-        break;
-    case FileStep::WriteTemp:
-        buildText(step, sizeof step,
-                  {"The file as opened could not be written completely beside the present one: ",
-                   causeText(outcome.cause, "the disk may be full."), " The file is unchanged."});
-        break;
-    case FileStep::Replace:
-        buildText(step, sizeof step,
-                  {"The file as opened could not take the place of the present one: ",
-                   causeText(outcome.cause, "another program may be holding the file open."),
-                   " The file is unchanged."});
-        break;
-    default:
-        buildText(step, sizeof step, {"The file as opened no longer reads as a state. The file is unchanged."});
-        break;
-    }
-    char text[kMessageChars + 512];
-    buildText(text, sizeof text, {path, "\n\nThe file was not put back. ", step, "\n\n", kStillHeld});
-    showError(dialog, text);
-}
-
-// For a fixed entry, as at Save: a file that another emulator has written
-// since, or that lacks the first bytes of its layout, no longer takes the
-// blocks.
-bool refusePutBackOverForeign(HWND dialog, const char* path, int kind)
-{
-    char words[512];
-    if (!notItsOwn(path, kind, words, sizeof words))
-        return false;
-    char text[kMessageChars + 512];
-    buildText(text, sizeof text,
-              {path, "\n\nThe file was not put back. ", words, " Nothing was written.\n\n", kStillHeld});
-    showError(dialog, text);
-    return true;
-}
-
-// Why there is nothing to put back; false when there is.
-bool tellNothingToPutBack(HWND dialog)
-{
-    char text[kMessageChars];
-    const char* name = fileNameOf(editorContext.filePath);
-    if (editorContext.filePath[0] == '\0')
-        buildText(text, sizeof text, {"There is nothing to put back: no file has been opened yet."});
-    else if (sinceOpen == SinceOpen::Untouched)
-        buildText(text, sizeof text, {"There is nothing to put back: ", name, " has not been saved since you opened it."});
-    else if (sinceOpen == SinceOpen::PutBack)
-        buildText(text, sizeof text,
-                  {"There is nothing to put back: ", name, " is already back as it was when you opened it."});
-    else if (!fileAsOpened.taken)
-        buildText(text, sizeof text,
-                  {editorContext.filePath,
-                   "\n\nThe editor could not keep a copy of this file as it was opened: it is larger than 64 MB, "
-                   "far larger than a save state. Nothing can be put back."});
-    else
-        return false;
-    MessageBoxA(dialog, text, kPutBackTitle, MB_OK | MB_ICONINFORMATION);
-    return true;
-}
 
 }  // namespace
 
@@ -732,7 +422,7 @@ void openStateFile(HWND dialog, int menuId)
 
     EmulatorKind kind = entry->kind;
     if (kind != kKindNewer) {
-        if (refuseNotItsOwn(dialog, path, kind, false))
+        if (refuseNotItsOwn(dialog, path, kind, FileAct::Open))
             return;
         if (kind == kKindNesticle && !acceptAsNesticle(dialog, path, false))
             return;
@@ -764,7 +454,7 @@ void openStateFile(HWND dialog, int menuId)
         }
     }
     if (outcome.step != FileStep::Ok) {
-        showFailure(dialog, path, outcome, Doing::Loading);
+        showOutcome(dialog, path, FileAct::Open, outcome);
         return;
     }
     editorContext.kind = kind;
@@ -787,13 +477,13 @@ void saveStateFile(HWND dialog)
         return;
     }
     if (openedForReading) {
-        showOpenedForReading(dialog, editorContext.filePath);
+        showFileStep(dialog, editorContext.filePath, FileAct::Save, FileFault::OpenedForReading, "");
         return;
     }
     // A file that another emulator has written since it was opened no
     // longer takes these blocks.
     if (editorContext.kind != kKindNewer &&
-        refuseNotItsOwn(dialog, editorContext.filePath, editorContext.kind, true))
+        refuseNotItsOwn(dialog, editorContext.filePath, editorContext.kind, FileAct::Save))
         return;
     FileOutcome outcome = saveFile(IfChanged::Stop);
     if (outcome.step == FileStep::ChangedSinceOpen) {
@@ -801,10 +491,10 @@ void saveStateFile(HWND dialog)
             return;
         outcome = saveFile(IfChanged::Overwrite);
     }
-    if (outcome.step == FileStep::Ok || outcome.step == FileStep::PartlyWritten)
+    if (outcome.step == FileStep::Ok || outcome.fault == FileFault::PartlyWritten)
         sinceOpen = SinceOpen::Saved;
     if (outcome.step != FileStep::Ok) {
-        showFailure(dialog, editorContext.filePath, outcome, Doing::Saving);
+        showOutcome(dialog, editorContext.filePath, FileAct::Save, outcome);
         return;
     }
     markSaved();
@@ -813,24 +503,41 @@ void saveStateFile(HWND dialog)
 
 void putBackStateFile(HWND dialog)
 {
-    if (tellNothingToPutBack(dialog))
+    const char* path = editorContext.filePath;
+    char text[kMessageChars + 1024];
+    if (path[0] == '\0') {
+        MessageBoxA(dialog, "There is nothing to put back: no file has been opened yet.", kPutBackTitle,
+                    MB_OK | MB_ICONINFORMATION);
         return;
-    char question[kMessageChars];
-    buildText(question, sizeof question,
-              {"Put back ", fileNameOf(editorContext.filePath),
-               " as it was when you opened it? The edits saved since then are undone in the file."});
-    if (MessageBoxA(dialog, question, "Confirmation", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    if (editorContext.kind != kKindNewer && refusePutBackOverForeign(dialog, editorContext.filePath, editorContext.kind))
-        return;
-    FileOutcome outcome = putBackFile(IfChanged::Stop);
-    if (outcome.step == FileStep::ChangedSinceOpen) {
-        if (!confirmPutBackOverChanged(dialog, editorContext.filePath))
-            return;
-        outcome = putBackFile(IfChanged::Overwrite);
     }
-    if (outcome.step != FileStep::Ok) {
-        showPutBackFailure(dialog, editorContext.filePath, outcome);
+    const FileLook look = lookAtFile(path, editorContext.kind, fileAsOpened, &openedFile);
+    if (look.now == FileNow::AsOpened) {
+        describeNothingToPutBack(fileNameOf(path),
+                                 sinceOpen == SinceOpen::PutBack ? NothingSince::PutBack
+                                 : sinceOpen == SinceOpen::Saved ? NothingSince::Saved
+                                                                 : NothingSince::Opened,
+                                 text, sizeof text);
+        MessageBoxA(dialog, text, kPutBackTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (openedForReading || look.now == FileNow::Folder) {
+        showFileStep(dialog, path, FileAct::PutBack,
+                     openedForReading ? FileFault::OpenedForReading : FileFault::Folder, "");
+        return;
+    }
+    char detail[768];
+    lookDetail(look, detail, sizeof detail);
+    describePutBackQuestion(fileNameOf(path), look, detail, fileAsOpened.bytes.size(), sinceOpen == SinceOpen::Saved,
+                            text, sizeof text);
+    // Only the editor's own save is undone without loss; anything else the
+    // file holds is named in the question, with a warning.
+    const UINT icon = look.now == FileNow::AsSaved ? MB_ICONQUESTION : MB_ICONWARNING;
+    if (MessageBoxA(dialog, text, "Confirmation", MB_YESNO | icon | MB_DEFBUTTON2) != IDYES)
+        return;
+    NewerResult result = putBackAsOpened(path, editorContext.kind, fileAsOpened, &openedFile);
+    if (result.step != NewerStep::Ok) {
+        showFileStep(dialog, path, FileAct::PutBack, faultOf(result, FileCause::Unknown), "",
+                     look.now != FileNow::Gone);
         return;
     }
     sinceOpen = SinceOpen::PutBack;

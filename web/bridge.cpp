@@ -9,6 +9,7 @@
 // the hero stores both the name and the sex; every other field is stored as
 // it stands.
 #include "field_words.h"
+#include "file_words.h"
 #include "game_state.h"
 #include "nesticle_check.h"
 #include "newer_state_io.h"
@@ -49,6 +50,17 @@ const char* const kOutcomeNames[] = {
 };
 constexpr int kLastOutcome = kMissingMark;
 static_assert(sizeof kOutcomeNames / sizeof *kOutcomeNames == kLastOutcome + 1, "a name for every outcome");
+
+// The names the page knows the acts and faults of the table of what became
+// of the file by (core/file_words.h), in their order.
+const char* const kActNames[] = {"open", "save", "putBack"};
+static_assert(sizeof kActNames / sizeof *kActNames == kFileActCount, "a name for every act");
+const char* const kFaultNames[] = {
+    "gone", "folder", "inUse", "notAllowed", "readOnly", "openedForReading", "diskFull", "nameTooLong",
+    "readFailed", "tooLarge", "damaged", "cutShort", "otherEmulator", "notItsOwn", "writeUndone",
+    "partlyWritten", "buildFailed", "checkFailed", "writtenWrong", "unknown",
+};
+static_assert(sizeof kFaultNames / sizeof *kFaultNames == kFileFaultCount, "a name for every fault");
 
 // The page's fields, in the order of this list.
 enum Field : int {
@@ -99,6 +111,15 @@ FormatError lastReason = FormatError::None;
 bool lastNestopiaUe = false;
 ShopList shopWorking;
 char heroText[kHeroNameCodes + 1];
+
+// A fixed entry's file without its layout's first bytes: another kind of
+// file by its own (a picture), or no state of the entry's, as the Windows
+// program says.
+void describeNotItsMark(ByteSpan file, int kind)
+{
+    if (!describeOtherKindOfFile(file, outcomeWords, sizeof outcomeWords))
+        describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+}
 
 int outcomeOf(StateResult result)
 {
@@ -177,7 +198,7 @@ int openBytes(ByteSpan file, int kind, int& opened)
             return kForeign;
         }
         if (lacksOwnMark(file, kind)) {
-            describeMissingMark(kind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            describeNotItsMark(file, kind);
             return kMissingMark;
         }
         if (kind == kKindNesticle) {
@@ -356,7 +377,7 @@ QF_EXPORT int qf_save(std::size_t size)
             return kForeign;
         }
         if (lacksOwnMark(file, openKind)) {
-            describeMissingMark(openKind, kChoiceClause, outcomeWords, sizeof outcomeWords);
+            describeNotItsMark(file, openKind);
             return kMissingMark;
         }
     }
@@ -517,6 +538,40 @@ QF_EXPORT int qf_entry_kind(int index)
 }
 QF_EXPORT const char* qf_entry_name(int kind) { return entryName(kind); }
 QF_EXPORT int qf_newer_kind() { return kKindNewer; }
+
+// The acts and faults of the table of what became of the file, one by one;
+// null past the last.
+QF_EXPORT const char* qf_act_name(int act) { return act >= 0 && act < kFileActCount ? kActNames[act] : nullptr; }
+QF_EXPORT const char* qf_fault_name(int fault)
+{
+    return fault >= 0 && fault < kFileFaultCount ? kFaultNames[fault] : nullptr;
+}
+
+// The table's words for a step of `act` on the player's file that failed
+// for `fault`, `detail` where the row takes it: what happened, an empty
+// line, what became of the file and what to do.
+QF_EXPORT const char* qf_file_words(int act, int fault, const char* detail)
+{
+    static char text[2048];
+    if (act < 0 || act >= kFileActCount || fault < 0 || fault >= kFileFaultCount)
+        fault = static_cast<int>(FileFault::Unknown);
+    describeFileStep(static_cast<FileAct>(act < 0 || act >= kFileActCount ? 0 : act), static_cast<FileFault>(fault),
+                     detail ? detail : "", true, text, sizeof text);
+    return text;
+}
+
+// What a copy of Earlier versions is (0 as opened, 1 before save `save`, 2
+// before a put back): its label, and what the file holds once it is put back.
+QF_EXPORT const char* qf_copy_label(int kind, int save)
+{
+    describeCopy(static_cast<CopyKind>(kind >= 0 && kind <= 2 ? kind : 0), save, words, sizeof words);
+    return words;
+}
+QF_EXPORT const char* qf_copy_holds(int kind, int save)
+{
+    describeCopyHolds(static_cast<CopyKind>(kind >= 0 && kind <= 2 ? kind : 0), save, words, sizeof words);
+    return words;
+}
 
 // What the last open or save found the file to be: "an FCEUX save state".
 QF_EXPORT const char* qf_format_name() { return stateFormatName(lastFormat); }

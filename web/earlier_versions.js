@@ -1,7 +1,8 @@
 // Earlier versions: where the page writes into the player's own file (the
-// File System Access API), it first keeps that file as it was opened in the
-// browser's own storage (IndexedDB; nothing leaves the device), so that a
-// save that went wrong can be undone. The newest copies are kept, at most
+// File System Access API), it first keeps that file in the browser's own
+// storage (IndexedDB; nothing leaves the device), so that a save that went
+// wrong can be undone: as it was opened, as it was before each later save,
+// and as it was before each put back. Each copy says which it is. The newest copies are kept, at most
 // EARLIER_MOST_COPIES of them and EARLIER_MOST_BYTES in all, the oldest
 // going first. Where the page can only download, the player's file is never
 // written, and the page says so instead.
@@ -64,16 +65,30 @@ function sameEarlierBytes(a, b) {
   return true;
 }
 
+// What a copy is: the file as opened ({ what: "opened" }), as it was just
+// before save N ({ what: "save", save: N }), or just before a put back
+// ({ what: "putBack" }), as the core's kinds of copy number them. Copies
+// kept before there were such marks were all of the file as opened.
+const earlierKind = (copy) => (copy.what === "save" ? 1 : copy.what === "putBack" ? 2 : 0);
+
+// Its label in the list: "as opened", "before save 2", "before Put back".
+const earlierWhat = (copy) => api.copyLabel(earlierKind(copy), copy.save || 0);  // page.js
+
+// What the file holds once the copy is put back, for the question and the
+// message: "as it was when you opened it", "as it was just before save 2".
+const earlierHolds = (copy) => api.copyHolds(earlierKind(copy), copy.save || 0);
+
 // Keeps `bytes` as a copy of the file `name` (the name a download of it
 // takes is `fileName`, where the file was opened from inside a folder),
 // with the handle to write it back through where the browser can keep
-// that; then lets the oldest go beyond the limits. True once it is kept.
-async function keepEarlierVersion(name, bytes, handle, fileName = name) {
+// that, and `what` it is (see earlierWhat); then lets the oldest go beyond
+// the limits. True once it is kept (or a copy of these very bytes is).
+async function keepEarlierVersion(name, bytes, handle, fileName = name, what = { what: "opened" }) {
   if (bytes.length > EARLIER_MOST_BYTES) return false;
   try {
     const copies = await earlierCopies();
     if (copies.some((c) => c.name === name && sameEarlierBytes(c.bytes, bytes))) return true;
-    const record = { name, fileName, time: Date.now(), size: bytes.length, bytes: new Uint8Array(bytes) };
+    const record = { name, fileName, ...what, time: Date.now(), size: bytes.length, bytes: new Uint8Array(bytes) };
     await earlierTransaction("readwrite", (store) => {
       try {
         store.add(handle ? { ...record, handle } : record);
@@ -107,27 +122,36 @@ async function trimEarlierVersions() {
 
 // ---- before the page writes a file -----------------------------------------------
 
-// Called before every write into the player's file: the first keeps the
-// file as it was opened. When no copy can be kept the player is asked;
-// false when the write is not to go ahead.
-async function beforeWritingFile(file) {
-  if (file.copyKept) return true;
-  if (await keepEarlierVersion(file.name, file.opened, file.handle, file.fileName || file.name)) {
+// Called before every save into the player's file, with what the file
+// holds `now`: the first keeps the file as it was opened, every one the
+// file as it is just before that save (where no copy holds those bytes
+// already). When no copy can be kept the player is asked; false when the
+// write is not to go ahead.
+async function beforeWritingFile(file, now = file.opened) {
+  const fileName = file.fileName || file.name;
+  file.saves = (file.saves || 0) + 1;
+  if (!file.copyKept) {
+    if (!(await keepEarlierVersion(file.name, file.opened, file.handle, fileName))) {
+      return ask(`No copy of ${file.name} as it was opened could be kept: the browser's storage is full or refused it. ` +
+        "Save anyway? The file as opened is then gone.", "Save anyway");
+    }
     file.copyKept = true;
-    await showEarlierVersions();
-    return true;
   }
-  return ask(`No copy of ${file.name} as it was opened could be kept: the browser's storage is full or refused it. ` +
-    "Save anyway? The file as opened is then gone.", "Save anyway");
+  if (!(await keepEarlierVersion(file.name, now, file.handle, fileName, { what: "save", save: file.saves })) &&
+      !(await ask(`No copy of ${file.name} as it is before save ${file.saves} could be kept: the browser's storage ` +
+        "is full or refused it. Save anyway?", "Save anyway"))) return false;
+  await showEarlierVersions();
+  return true;
 }
 
 // ---- the list --------------------------------------------------------------------
 
-function earlierSize(bytes) {
-  return bytes < 10240 ? `${bytes.toLocaleString("en")} bytes` : `${(bytes / 1024).toLocaleString("en", { maximumFractionDigits: 0 })} KB`;
-}
+// To the byte, so that copies of one file tell apart.
+const earlierSize = (bytes) => `${bytes.toLocaleString("en")} ${bytes === 1 ? "byte" : "bytes"}`;
 
-const earlierTime = (time) => new Date(time).toLocaleString();
+// To the second.
+const earlierTime = (time) => new Date(time).toLocaleString(undefined, {
+  year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit" });
 
 // Writes the copy back into its file, after asking; the file as it is now
 // is kept first, so that this too can be undone. The editor then shows the
@@ -144,25 +168,26 @@ async function putBackEarlierVersion(copy) {
   const isOpen = !!open && (open.handle === handle ||
     (handle.isSameEntry ? await handle.isSameEntry(open.handle).catch(() => false) : false));
   readTyped();
-  if (!(await ask(`Put back ${copy.name} as it was when you opened it (kept ${earlierTime(copy.time)})? The edits saved ` +
-    `since then are undone in the file.${isOpen && dirty ? " Your unsaved edits are dropped." : ""}`, "Put back"))) return;
+  const holds = `${earlierHolds(copy)} (the copy ${earlierWhat(copy)}, kept ${earlierTime(copy.time)}, ${earlierSize(copy.size)})`;
+  if (!(await ask(`Put back ${copy.name} ${holds}? What the file holds now is kept as a copy first.` +
+    `${isOpen && dirty ? " Your unsaved edits are dropped." : ""}`, "Put back"))) return;
   let now;
   try {
     if (handle.requestPermission && (await handle.requestPermission({ mode: "readwrite" })) !== "granted")
-      throw new Error();
+      throw Object.assign(new Error(), { name: "NotAllowedError" });
     now = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-  } catch {
-    say(`${copy.name}\nThe file could not be read: it may have been moved or deleted, or the browser did not allow ` +
-      "the page to reach it. Nothing was written; the copy is still kept.", "error");
+  } catch (error) {
+    say(fileStepWords(copy.name, ACT.putBack, error), "error");  // page.js
     return;
   }
-  if (!sameEarlierBytes(now, copy.bytes) && !(await keepEarlierVersion(copy.name, now, handle, copy.fileName)) &&
+  if (!sameEarlierBytes(now, copy.bytes) &&
+      !(await keepEarlierVersion(copy.name, now, handle, copy.fileName, { what: "putBack" })) &&
       !(await ask(`No copy of ${copy.name} as it is now could be kept: the browser's storage is full or refused it. ` +
         "Put back anyway?", "Put back"))) return;
   try {
     await writeBack(handle, copy.bytes);  // page.js
   } catch (error) {
-    say(`${copy.name}\nThe file was not put back: ${error.message || error} The copy is still kept.`, "error");
+    say(fileStepWords(copy.name, ACT.putBack, error), "error");
     await showEarlierVersions();
     return;
   }
@@ -172,7 +197,7 @@ async function putBackEarlierVersion(copy) {
       Object.assign(current, { folder, fileName, copyKept: true });
   }
   await showEarlierVersions();
-  say(`${copy.name} is back as it was when you opened it (${earlierTime(copy.time)}).`, "ok");
+  say(`${copy.name} is back ${holds}.`, "ok");
 }
 
 async function forgetEarlierVersions() {
@@ -209,17 +234,19 @@ async function showEarlierVersions() {
   }
   const note = refused
     ? "The browser's storage is not open to the page: no copy of a file can be kept before it is written."
-    : "Before the page first writes into a file you opened, it keeps the file as it was here on your device " +
+    : "Before the page writes into a file you opened, it keeps the file as it was here on your device: as " +
+      "opened, before each later save and before each put back " +
       `(the last ${EARLIER_MOST_COPIES} copies, ${EARLIER_MOST_BYTES / 1024 / 1024} MB in all).`;
   const list = el("ul", { class: "earlier-list" });
   for (const copy of copies) {
     const bytes = new Uint8Array(copy.bytes);
     list.append(el("li", {},
       el("span", { class: "earlier-name" }, copy.name),
+      el("span", { class: "earlier-what" }, earlierWhat(copy)),
       el("span", { class: "earlier-time" }, earlierTime(copy.time)),
       el("span", { class: "earlier-size" }, earlierSize(copy.size)),
-      el("button", { type: "button", onclick: () => download(copy.fileName || copy.name, bytes), "aria-label": `Download ${copy.name} of ${earlierTime(copy.time)}` }, "Download"),
-      el("button", { type: "button", onclick: () => putBackEarlierVersion({ ...copy, bytes }), "aria-label": `Put back ${copy.name} of ${earlierTime(copy.time)}` }, "Put back")));
+      el("button", { type: "button", onclick: () => download(copy.fileName || copy.name, bytes), "aria-label": `Download ${copy.name} ${earlierWhat(copy)} of ${earlierTime(copy.time)}` }, "Download"),
+      el("button", { type: "button", onclick: () => putBackEarlierVersion({ ...copy, bytes }), "aria-label": `Put back ${copy.name} ${earlierWhat(copy)} of ${earlierTime(copy.time)}` }, "Put back")));
   }
   box.replaceChildren(title, el("p", {}, note), ...(copies.length ? [list,
     el("button", { type: "button", id: "forget-earlier", onclick: forgetEarlierVersions }, "Forget all earlier versions")] : []));

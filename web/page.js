@@ -10,6 +10,9 @@
 // (web/bridge.cpp): filled from the core when it has started.
 const F = {};
 const OUTCOME = {};
+// The table of what became of the file: its acts and faults by name.
+const ACT = {};
+const FAULT = {};
 let KIND_NEWER = 0;
 const NOTHING_LOADED = "Nothing was loaded.";
 
@@ -43,6 +46,9 @@ function bindCore(module) {
     openAsNesticle: fn("qf_open_as_nesticle", "number", ["number"]),
     openKind: fn("qf_open_kind", "number", []),
     words: fn("qf_words", "string", []),
+    fileWords: fn("qf_file_words", "string", ["number", "number", "string"]),
+    copyLabel: fn("qf_copy_label", "string", ["number", "number"]),
+    copyHolds: fn("qf_copy_holds", "string", ["number", "number"]),
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
@@ -64,6 +70,8 @@ function bindCore(module) {
   };
   names("qf_field_name").forEach((name, i) => { F[name] = i; });
   names("qf_outcome_name").forEach((name, i) => { OUTCOME[name] = i; });
+  names("qf_act_name").forEach((name, i) => { ACT[name] = i; });
+  names("qf_fault_name").forEach((name, i) => { FAULT[name] = i; });
   KIND_NEWER = module.cwrap("qf_newer_kind", "number", [])();
   // The choices of emulator, each named as the Windows program's File > Open.
   const entryKind = module.cwrap("qf_entry_kind", "number", ["number"]);
@@ -100,6 +108,42 @@ function say(text, kind, action) {
   row.hidden = !text;
   row.classList.toggle("error", kind === "error");
   row.classList.toggle("ok", kind === "ok");
+}
+
+// The fault of the table of what became of the file that an error of the
+// browser's file calls stands for.
+function faultOfError(error) {
+  switch (error && error.name) {
+    case "NotFoundError": return FAULT.gone;
+    case "TypeMismatchError": return FAULT.folder;
+    case "NotAllowedError": case "SecurityError": return FAULT.notAllowed;
+    case "NoModificationAllowedError": return FAULT.inUse;
+    case "QuotaExceededError": return FAULT.diskFull;
+    case "NotReadableError": return FAULT.readFailed;
+    case "WrittenWrong": return FAULT.writtenWrong;
+    default: return FAULT.unknown;
+  }
+}
+
+// What became of the file `name` after `act` failed for `error`, in the
+// table's words.
+const fileStepWords = (name, act, error) => `${name}\n${api.fileWords(act, faultOfError(error), "")}`;
+
+// Why a save was refused by the core, in the table's words: the row of the
+// outcome's fault, with the core's words on the file as its detail.
+function saveFailureWords(outcome, kind, name) {
+  const rows = new Map([
+    [OUTCOME.foreign, [FAULT.notItsOwn, () => api.foreign(kind)]],
+    [OUTCOME.missingMark, [FAULT.notItsOwn, () => api.words()]],
+    [OUTCOME.refused, [FAULT.damaged, () => api.refusal()]],
+    [OUTCOME.tooLarge, [FAULT.tooLarge, () => api.refusal()]],
+    [OUTCOME.tooShort, [FAULT.cutShort, () => ""]],
+    [OUTCOME.buildFailed, [FAULT.buildFailed, () => api.reasonWords()]],
+    [OUTCOME.checkFailed, [FAULT.checkFailed, () => ""]],
+    [OUTCOME.noState, [FAULT.otherEmulator, () => api.formatName()]],  // another emulator's state in its place
+  ]);
+  const [fault, detail] = rows.get(outcome) || [FAULT.unknown, () => ""];
+  return `${name}\n${api.fileWords(ACT.save, fault, detail())}`;
 }
 
 // Why a file could not be opened or saved, in the page's words.
@@ -208,8 +252,8 @@ async function openChosen(file, handle, folder) {
   let bytes;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
-  } catch {
-    say(`${file.name}\nThis file could not be read. ${NOTHING_LOADED}`, "error");
+  } catch (error) {
+    say(fileStepWords(file.name, ACT.open, error), "error");
     return;
   }
   if (await openBytes(folder ? `${folder}/${file.name}` : file.name, bytes, handle, kind)) {
@@ -256,14 +300,16 @@ function ask(text, yes) {
   });
 }
 
+// Writes `bytes` into the file; what fails throws an error named as the
+// browser names it (see faultOfError).
 async function writeBack(handle, bytes) {
   if (handle.requestPermission && (await handle.requestPermission({ mode: "readwrite" })) !== "granted")
-    throw new Error("The browser did not allow the page to write the file.");
+    throw Object.assign(new Error("The browser did not allow the page to write the file."), { name: "NotAllowedError" });
   const writable = await handle.createWritable();
   await writable.write(bytes);
   await writable.close();
   const back = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-  if (!sameBytes(back, bytes)) throw new Error("The file, read back after writing, does not hold what was written.");
+  if (!sameBytes(back, bytes)) throw Object.assign(new Error("The file does not hold what was written."), { name: "WrittenWrong" });
 }
 
 // Saves the edits; `byDownload` hands the file over as a download even
@@ -287,9 +333,8 @@ async function save(byDownload = false) {
     let now;
     try {
       now = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-    } catch {
-      say(`${name}\nThe file could not be read again before saving: it may have been moved or deleted. ` +
-        "Your edits are still here.", "error");
+    } catch (error) {
+      say(fileStepWords(name, ACT.save, error), "error");
       return;
     }
     if (!sameBytes(now, current.written)) base = now;
@@ -299,12 +344,12 @@ async function save(byDownload = false) {
   // in its place, say) is refused at once, with no question that a Yes
   // could not keep.
   if (!putInput(base)) {
-    say(`${name}\nThe file was not saved. ${api.tooLarge()}`, "error");
+    say(`${name}\n${api.fileWords(ACT.save, FAULT.tooLarge, api.tooLarge())}`, "error");
     return;
   }
   const outcome = api.save(base.length);
   if (outcome !== OUTCOME.ok) {
-    say(`${describeFailure(outcome, current.kind, name)}\nThe file was not saved. Your edits are still here.`, "error");
+    say(saveFailureWords(outcome, current.kind, name), "error");
     return;
   }
   const bytes = takeOutput();
@@ -314,14 +359,14 @@ async function save(byDownload = false) {
     return;
   }
   if (handle) {
-    if (!(await beforeWritingFile(current))) { // earlier_versions.js
+    if (!(await beforeWritingFile(current, base))) { // earlier_versions.js
       say(`${name}\nThe file was not saved. Your edits are still here.`);
       return;
     }
     try {
       await writeBack(handle, bytes);
     } catch (error) {
-      say(`${name}\nThe file was not saved: ${error.message || error} Your edits are still here.`, "error");
+      say(fileStepWords(name, ACT.save, error), "error");
       return;
     }
     say("Save Complete", "ok");

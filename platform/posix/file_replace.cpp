@@ -61,7 +61,8 @@ FileCause causeOf(int error)
 
 }  // namespace
 
-ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause)
+ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause,
+                                  IfMissing ifMissing)
 {
     FileCause unused;
     FileCause& why = cause ? *cause : unused;
@@ -72,6 +73,16 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
     std::string target = ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
     struct stat old;
     bool haveOld = ::stat(target.c_str(), &old) == 0;
+    // Nothing at the path is made anew only where that is asked for; a link
+    // whose file is gone is not made a file.
+    if (!haveOld) {
+        const int statError = errno;
+        struct stat link;
+        if (statError != ENOENT || ifMissing == IfMissing::Fail || ::lstat(path, &link) == 0) {
+            why = causeOf(statError);
+            return ReplaceResult::CreateFailed;
+        }
+    }
     // A file without its owner's write permission is read-only, as the
     // Windows attribute is.
     if (haveOld && !(old.st_mode & S_IWUSR))
@@ -101,6 +112,11 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
             // Not ours to give away; the permissions still follow.
         }
         written = ::fchmod(fd, old.st_mode & 07777) == 0;
+    } else {
+        // Made anew: the permissions any new file of the folder gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        written = ::fchmod(fd, 0666 & ~mask) == 0;
     }
     written = written && writeAll(fd, bytes, size) && ::fsync(fd) == 0;
     if (!written)
@@ -124,4 +140,18 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
         ::close(folderFd);
     }
     return ReplaceResult::Ok;
+}
+
+FileCause causeAt(const char* path)
+{
+    struct stat at;
+    if (::stat(path, &at) != 0)
+        return causeOf(errno) == FileCause::Unknown ? FileCause::Missing : causeOf(errno);
+    if (S_ISDIR(at.st_mode))
+        return FileCause::Folder;
+    int fd = ::open(path, (at.st_mode & S_IWUSR ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return causeOf(errno);
+    ::close(fd);
+    return FileCause::Unknown;
 }

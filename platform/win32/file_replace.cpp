@@ -169,7 +169,8 @@ bool copyStreams(const wchar_t* from, const wchar_t* to)
 
 }  // namespace
 
-ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause)
+ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, std::size_t size, FileCause* cause,
+                                  IfMissing ifMissing)
 {
     FileCause unused;
     FileCause& why = cause ? *cause : unused;
@@ -188,22 +189,33 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
     HANDLE old = CreateFileW(given, READ_CONTROL | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE) {
-        why = causeOf(GetLastError());
+    // Nothing at the path (its folder still there): the file is made anew
+    // where that is asked for, as any new file of its folder. A link whose
+    // file is gone is not made a file.
+    const DWORD openError = old == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    const bool remake = old == INVALID_HANDLE_VALUE && openError == ERROR_FILE_NOT_FOUND &&
+                        ifMissing == IfMissing::Create && GetFileAttributesW(given) == INVALID_FILE_ATTRIBUTES;
+    if (old == INVALID_HANDLE_VALUE && !remake) {
+        why = causeOf(openError);
         return ReplaceResult::CreateFailed;
     }
-    DWORD length = GetFinalPathNameByHandleW(old, target, kMaxWidePath - 32, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= kMaxWidePath - 32)
-        lstrcpyW(target, given);
     BY_HANDLE_FILE_INFORMATION info = {};
-    const bool haveInfo = GetFileInformationByHandle(old, &info) != 0;
-    if (haveInfo && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-        CloseHandle(old);
-        return ReplaceResult::ReadOnly;
-    }
+    bool haveInfo = false;
     AccessList list;
-    SECURITY_ATTRIBUTES* security = accessListOf(old, list);
-    CloseHandle(old);
+    SECURITY_ATTRIBUTES* security = nullptr;
+    lstrcpyW(target, given);
+    if (!remake) {
+        DWORD length = GetFinalPathNameByHandleW(old, target, kMaxWidePath - 32, FILE_NAME_NORMALIZED);
+        if (length == 0 || length >= kMaxWidePath - 32)
+            lstrcpyW(target, given);
+        haveInfo = GetFileInformationByHandle(old, &info) != 0;
+        if (haveInfo && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            CloseHandle(old);
+            return ReplaceResult::ReadOnly;
+        }
+        security = accessListOf(old, list);
+        CloseHandle(old);
+    }
 
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -227,7 +239,7 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
         written = false;
         why = causeOf(GetLastError());
     }
-    written = written && copyStreams(target, temp);
+    written = written && (remake || copyStreams(target, temp));
     // Hidden, system, archive and the like; never read-only, which the
     // old file is not.
     const DWORD settable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -247,4 +259,26 @@ ReplaceResult replaceFileContents(const char* path, const std::uint8_t* bytes, s
         return ReplaceResult::ReplaceFailed;
     }
     return ReplaceResult::Ok;
+}
+
+FileCause causeAt(const char* path)
+{
+    static wchar_t wide[kMaxWidePath];
+    if (!widen(path, wide, kMaxWidePath))
+        return FileCause::NameTooLong;
+    const DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const FileCause cause = causeOf(GetLastError());
+        return cause == FileCause::Unknown ? FileCause::Missing : cause;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return FileCause::Folder;
+    // Opened as a save opens it; the read-only attribute is told by itself.
+    const DWORD access = attributes & FILE_ATTRIBUTE_READONLY ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    HANDLE file = CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return causeOf(GetLastError());
+    CloseHandle(file);
+    return FileCause::Unknown;
 }

@@ -258,16 +258,17 @@ struct OpenFault {
     const char* words = nullptr;  // for FileNamed: what follows the path and an empty line
 };
 
-const char kNotLoaded[] = "\n\nNothing was loaded, and the file was not changed.";
 const char kHeld[] =
-    "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
-    "your account may not be allowed to change it. Close it in the other program and try again.";
+    "Another program is holding this file (an emulator that has it loaded may), so the editor cannot open it for "
+    "saving.\n\nNothing was loaded, and the file was not changed. Close it in the other program and open it "
+    "again, or tick \"Open as read-only\" in the open-file dialog to look at it without saving.";
 
 const OpenFault kOpenFaults[] = {
     {"Locked", [](BadFile& f) { f.lock(); }, false, Told::FileNamed, kHeld},
     {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, false, Told::FileNamed, kHeld},
     {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, false, Told::FileNamed},
-    {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed, "There is no file of this name."},
+    {"Missing", [](BadFile& f) { f.remove(); }, false, Told::FileNamed,
+     "There is no file of this name: it may have been moved, renamed or deleted.\n\nNothing was loaded."},
     {"ShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKindNesticle) - 1)); },
      false, Told::FileNamed},
     {"Empty", [](BadFile& f) { f.cut(0); }, false, Told::FileNamed},
@@ -310,7 +311,7 @@ TEST_P(BadFileAtOpen, ChangesNothingAndSaveStillGoesToTheLoadedFile)
     EXPECT_EQ(seen()[windowsBefore].caption, "Open a File");
     expectTold(seen()[windowsBefore + 1], dialog, fault.told, bad.path());
     if (fault.words) {
-        EXPECT_EQ(seen()[windowsBefore + 1].text, bad.path() + "\n\n" + fault.words + kNotLoaded);
+        EXPECT_EQ(seen()[windowsBefore + 1].text, bad.path() + "\n\n" + fault.words);
     }
     if (fault.refused) {
         EXPECT_TRUE(refusal.stayedOpen) << "the dialog took the name";
@@ -694,29 +695,30 @@ struct SaveFault {
 // happened, and that the edits are still there.
 #define NOT_SAVED "The file was not saved. "
 #define KEPT "\n\nNothing was written: the file is as it was. Your edits are still in the editor."
+#define HELD "Another program is holding the file (an emulator that has it loaded may).\n\nNothing was written: " \
+    "the file is as it was. Close it in the other program and save again. Your edits are still in the editor."
 const char kCutSinceOpen[] = NOT_SAVED
     "This file has become too short to be a save state of the chosen emulator: it was cut short or replaced since "
     "it was opened." KEPT;
 const SaveFault kSaveFaults[] = {
-    {"Locked", [](BadFile& f) { f.lock(); }, NOT_SAVED
-     "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
-     "your account may not be allowed to change it. Close it in the other program and try again." KEPT},
-    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, NOT_SAVED
-     "It cannot be opened for writing: another program may be holding it (an emulator that has it loaded may), or "
-     "your account may not be allowed to change it. Close it in the other program and try again." KEPT},
+    {"Locked", [](BadFile& f) { f.lock(); }, NOT_SAVED HELD},
+    {"ReadByAnotherProgram", [](BadFile& f) { f.holdForReading(); }, NOT_SAVED HELD},
     {"ReadOnly", [](BadFile& f) { f.makeReadOnly(); }, NOT_SAVED
      "The file is read-only. Clear its read-only attribute and save again.\n\n"
      "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor."},
     {"Deleted", [](BadFile& f) { f.remove(); }, NOT_SAVED
-     "The file is no longer there: it was moved, renamed or deleted after it was opened." KEPT},
+     "The file is no longer there: it was moved, renamed or deleted after it was opened.\n\nNothing was written, "
+     "and no file was made in its place: the file is gone. Your edits are still in the editor."},
     {"CutShorterThanTheLayout", [](BadFile& f) { f.cut(static_cast<std::size_t>(model::layoutLength(kKind) - 1)); },
      kCutSinceOpen},
     {"CutToNothing", [](BadFile& f) { f.cut(0); }, kCutSinceOpen},
     {"ReplacedByAFolder", [](BadFile& f) { f.replaceByFolder(); }, NOT_SAVED
-     "There is a folder of this name now, where the file was." KEPT},
+     "There is a folder of this name now, where the file was.\n\nNothing was written, and the folder was left "
+     "alone: the file is gone. Your edits are still in the editor."},
 };
 #undef NOT_SAVED
 #undef KEPT
+#undef HELD
 
 class BadFileAtSave : public Faults, public testing::WithParamInterface<SaveFault> {};
 
@@ -760,17 +762,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadFileAtSave, testing::ValuesIn(kSaveFaults),
 
 // ---- read-only -------------------------------------------------------------
 
-const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kReadOnlyAtOpen[] =
-    "This file is read-only, so the editor cannot save into it. Clear its read-only attribute and open it "
-    "again, or tick \"Open as read-only\" in the open-file dialog to look at it without saving.";
+    "This file is read-only, so the editor cannot save into it.\n\nNothing was loaded, and the file was not "
+    "changed. Clear its read-only attribute and open it again, or tick \"Open as read-only\" in the open-file "
+    "dialog to look at it without saving.";
 const char kReadOnlyAtSave[] =
     "The file was not saved. The file is read-only. Clear its read-only attribute and save again.\n\n"
     "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
 const char kOpenedForReading[] =
-    "The file was not saved: it was opened with \"Open as read-only\" ticked, and the editor writes nothing "
-    "into a file opened so. To save edits into it, open it again with that box clear and make them there (a "
-    "new Open reads the file afresh).\n\nNothing was written.";
+    "The file was not saved. It was opened with \"Open as read-only\" ticked, and the editor writes nothing "
+    "into a file opened so.\n\nNothing was written. To save edits into it, open it again with that box clear "
+    "and make them there (a new Open reads the file afresh).";
 
 // Ticks "Open as read-only" in the open-file dialog, types `path` and
 // presses Open.
@@ -833,7 +835,7 @@ TEST_P(ReadOnlyState, IsNeverWritten)
     command(dialog, c.newer ? IDM_OPEN_NEWER : openCommand(kKind));
     if (c.atOpen) {
         ASSERT_FALSE(seen().empty());
-        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atOpen + "\n\n" + kNothingLoaded);
+        expectError(seen().back(), dialog, file.path() + "\n\n" + c.atOpen);
         EXPECT_TRUE(sameGameState(gameState, stateBefore));
         expectSameContext(contextBefore);
         EXPECT_EQ(readFile(file.path()), bytes);
@@ -865,6 +867,17 @@ TEST_P(ReadOnlyState, IsNeverWritten)
     if (c.ticked) {
         expectError(seen().back(), dialog, file.path() + "\n\n" + c.atSave);
         EXPECT_EQ(readFile(file.path()), bytes) << "the file was written";
+        // Nor does a put back write it, whatever it holds by then.
+        Bytes damaged = bytes;
+        damaged.resize(100);
+        ASSERT_TRUE(writeFile(file.path(), damaged));
+        expect(ok());
+        command(dialog, IDM_PUT_BACK);
+        expectError(seen().back(), dialog,
+                    file.path() + "\n\nThe file was not put back. It was opened with \"Open as read-only\" ticked, "
+                                  "and the editor writes nothing into a file opened so.\n\nNothing was written: "
+                                  "the file is as it was before.");
+        EXPECT_EQ(readFile(file.path()), damaged) << "the file was put back";
     } else {
         EXPECT_EQ(seen().back().text, "Save Complete");
         Bytes expected = bytes;
@@ -888,14 +901,14 @@ struct PartwayFault {
 
 const PartwayFault kPartwayFaults[] = {
     {"PutBack", 3, false,
-     "This file could not be written completely. What had been written was put back: "
-     "the file is as it was before the save. Your changes are still here to save again."},
+     "The file was not saved. This file could not be written completely.\n\nWhat had been written was put back: "
+     "the file is as it was before the save. Your edits are still in the editor."},
     // The coins were written too, but as they were: only the party (the
     // typed level) and the gold differ.
     {"PuttingBackFails", 3, true,
-     "This file could not be written completely, and putting back what was there failed too: "
-     "the file may be partly changed. These parts may hold new values: the party and the gold. "
-     "Your changes are still here: save again once the file can be written."},
+     "The file was not saved. This file could not be written completely, and putting back what was there failed "
+     "too.\n\nThe file may be partly changed. These parts may hold new values: the party and the gold. Your "
+     "edits are still in the editor: save again once the file can be written."},
 };
 
 void PrintTo(const PartwayFault& f, std::ostream* os)

@@ -36,8 +36,11 @@ namespace {
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
 const char kOriginalKept[] =
     "The original file is unchanged, and no other file was left beside it. Your edits are still in the editor.";
-const char kNothingWritten[] =
-    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
+const char kNothingWritten[] = "Nothing was written: the file is as it was. Your edits are still in the editor.";
+const char kGone[] =
+    "Nothing was written, and no file was made in its place: the file is gone. Your edits are still in the editor.";
+const char kOtherEmulatorKept[] = "Nothing was written: the file holds that emulator's state. To edit the state it "
+                                  "holds now, open it again. Your edits are still in the editor.";
 
 
 // The first byte where two memories differ, or "" when they are the same.
@@ -292,7 +295,7 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     // A file with no mark is read as Nesticle's only after the check.
     {"NoKnownFormatAndTooShortForNesticle", [] { return Bytes(4096, 0x5A); },
-     "This file is too short to be a Nesticle save state, and it carries the mark of no other emulator's."},
+     "This file is too short to be a Nesticle save state, and it begins with no other emulator's mark."},
     {"Empty", [] { return Bytes(); },
      "The file is empty: it holds no state at all. Save the state again in the emulator, or open a copy you kept."},
     // A state of an older layout is read as its own entry reads it: this
@@ -313,8 +316,8 @@ const RefusedCase kRefusedCases[] = {
      },
      "This is a PNG picture, not a save state."},
     {"FarTooLargeForNesticle", [] { return Bytes(2u << 20, 0); },
-     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it carries the mark "
-     "of no other emulator's."},
+     "This file is far too large to be a Nesticle save state (those are some 23 KB), and it begins with no "
+     "other emulator's mark."},
     {"NestopiaUeCutShort",
      [] {
          Bytes bytes = makeNestopiaState(makeMemory(4), false, false);
@@ -719,13 +722,13 @@ TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
     }
     ASSERT_EQ(seen().size(), 2u);
     // Wine 8 gives ERROR_ACCESS_DENIED here, Windows a sharing violation.
-    const std::string step = "The new file could not take the place of the old one: ";
     const std::string told = seen().back().text;
-    EXPECT_TRUE(told.find(step + "access was denied (the folder may be read-only, or another program may be holding "
-                                 "the file).") != std::string::npos ||
-                told.find(step + "another program is holding the file open.") != std::string::npos)
-        << told;
-    expectNotSaved(told.substr(told.find(step), told.find("\n\n", told.find(step)) - told.find(step)));
+    if (told.find("Access was denied") != std::string::npos)
+        expectNotSaved("Access was denied: your account may not change the file, or its folder may be read-only.");
+    else
+        expectNotSaved("Another program is holding the file (an emulator that has it loaded may).",
+                       "Nothing was written: the file is as it was. Close it in the other program and save again. "
+                       "Your edits are still in the editor.");
     EXPECT_EQ(readFile(path), before);
     expectNextSaveWrites();
 }
@@ -739,46 +742,43 @@ struct SaveFault {
 
 const SaveFault kSaveFaults[] = {
     {"Deleted", [](const std::string& p) { ASSERT_TRUE(DeleteFileA(p.c_str())); },
-     "The file is no longer there: it was moved, renamed or deleted after it was opened.", kNothingWritten},
+     "The file is no longer there: it was moved, renamed or deleted after it was opened.", kGone},
     {"ReplacedByAFolder",
      [](const std::string& p) {
          ASSERT_TRUE(DeleteFileA(p.c_str()));
          ASSERT_TRUE(CreateDirectoryA(p.c_str(), nullptr));
      },
-     "The file could not be read again before saving: it may be a folder now, or locked by another program."},
+     "There is a folder of this name now, where the file was.",
+     "Nothing was written, and the folder was left alone: the file is gone. Your edits are still in the editor."},
     {"ReplacedByAnotherFile", [](const std::string& p) { ASSERT_TRUE(writeFile(p, Bytes(4096, 0x5A))); },
      "The file, read again before saving, was refused. This file is not a save state the editor knows. "
      "Its first bytes are those of no FCEUX, FCEUmm, Nestopia UE, Mesen, RetroArch, QuickNES, Mednafen, "
-     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\"."},
+     "ares, puNES or BizHawk state. A Nesticle state has no such bytes: if it is one, open it with File > Open > \"Nesticle\".", kNothingWritten},
     {"DamagedToAGzipMemberCutShort",
      [](const std::string& p) {
          const Bytes mednafen = makeMednafenState(makeMemory(5), {});
          ASSERT_TRUE(writeFile(p, Bytes(mednafen.begin(), mednafen.end() - 1)));
      },
-     std::string("The file, read again before saving, was refused. ") + kGzipDamaged},
+     std::string("The file, read again before saving, was refused. ") + kGzipDamaged, kNothingWritten},
     {"ReplacedByAnFCEUltraState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeStateBytes(kKindFCEUltra, 5))); },
      "The file, read again before saving, was refused. This file looks like an FCEUltra save state. "
-     "It has one of the older layouts: open it with File > Open > \"FCEUltra\"."},
+     "It has one of the older layouts: open it with File > Open > \"FCEUltra\".", kNothingWritten},
     {"MadeReadOnly", [](const std::string& p) { ASSERT_TRUE(SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY)); },
      "The file is read-only. Clear its read-only attribute and save again."},
     // Another emulator's state in the place of the FCEUX one opened: named,
     // and no question whether to write over it.
     {"ReplacedByAMesenState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeMesen2State(makeMemory(5), true))); },
      "This file is now a Mesen 2 or MesenCE save state: another emulator has saved its own state in its place "
-     "since it was opened, and the editor writes nothing into another emulator's state. To edit the state it "
-     "holds now, open it again."},
+     "since it was opened, and the editor writes nothing into another emulator's state.", kOtherEmulatorKept},
     {"ReplacedByAnAresState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeAresState(makeMemory(5)))); },
      "This file is now an ares save state: another emulator has saved its own state in its place since it was "
-     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
-     "it again."},
+     "opened, and the editor writes nothing into another emulator's state.", kOtherEmulatorKept},
     {"ReplacedByAPunesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makePunesState(makeMemory(5), 29))); },
      "This file is now a puNES save state: another emulator has saved its own state in its place since it was "
-     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
-     "it again."},
+     "opened, and the editor writes nothing into another emulator's state.", kOtherEmulatorKept},
     {"ReplacedByAQuickNesState", [](const std::string& p) { ASSERT_TRUE(writeFile(p, makeQuickNesState(makeMemory(5)))); },
      "This file is now a QuickNES save state: another emulator has saved its own state in its place since it was "
-     "opened, and the editor writes nothing into another emulator's state. To edit the state it holds now, open "
-     "it again."},
+     "opened, and the editor writes nothing into another emulator's state.", kOtherEmulatorKept},
 };
 
 void PrintTo(const SaveFault& c, std::ostream* os)

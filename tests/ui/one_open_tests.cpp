@@ -9,6 +9,7 @@
 #include "main_dialog_test.h"
 
 #include "game_state.h"
+#include "newer_state_io.h"
 #include "resource.h"
 #include "state_fixture.h"
 
@@ -22,8 +23,7 @@ using namespace harness;
 namespace {
 
 const char kNothingLoaded[] = "Nothing was loaded, and the file was not changed.";
-const char kNothingWritten[] =
-    "Nothing was written, and no other file was left in its folder. Your edits are still in the editor.";
+const char kNothingWritten[] = "Nothing was written: the file is as it was. Your edits are still in the editor.";
 
 class OneOpen : public MainDialogTest {
 protected:
@@ -138,8 +138,8 @@ TEST_F(OneOpen, FileWithNoMarkIsReadAsNesticleOnlyWhenThePlayerSaysSo)
          Icon::Warning, IDNO,
          "This file carries no emulator's mark, as only a Nesticle save state has none. But it does not look "
          "like a Nesticle state of this game. Read as one, the hero's name is \" olo\" and the levels are 255, "
-         "255, 255, 255, 255, 255, 255 and 255; but the hero's name holds codes that no letter of a name has "
-         "and a level is above 99, the highest the game reaches.\n\nOpen it as a Nesticle state anyway? A save "
+         "255, 255, 255, 255, 255, 255 and 255. What does not fit:\n- the hero's name holds codes that no letter "
+         "of a name has;\n- a level is above 99, the highest the game reaches.\n\nOpen it as a Nesticle state anyway? A save "
          "would write the editor's values into those places."},
         {"bytes of no state of the game, No", withLevelsAndName(makeSampleStateBytes(kKindNesticle)), IDNO,
          Icon::Warning, IDNO, nullptr},
@@ -228,7 +228,8 @@ TEST_F(OneOpen, NesticleEntryChecksTheBytesAtItsPlaces)
 }
 
 // NNNesterJ, FCEUltra and Nestopia refuse a file without their own first
-// bytes, at Open and at Save, and name the Nesticle entry.
+// bytes, at Open and at Save, and name the Nesticle entry; a picture and an
+// empty file they name as every entry does.
 TEST_F(OneOpen, MarkedEntriesRefuseAFileWithoutTheirFirstBytes)
 {
     struct Case {
@@ -270,5 +271,58 @@ TEST_F(OneOpen, MarkedEntriesRefuseAFileWithoutTheirFirstBytes)
         expectBox(seen().back(), dialog, "Error", Icon::Warning,
                   saved + "\n\nThe file was not saved. " + words + "\n\n" + kNothingWritten);
         EXPECT_EQ(readFile(saved), unmarked);
+
+        // A picture is named as one, as the Nesticle entry and the one
+        // that tells files by their bytes name it.
+        Bytes png(4096, 0);
+        std::memcpy(png.data(), "\x89PNG\r\n\x1A\n", 8);
+        const std::string picture = writeState(png, "picture");
+        before = seen().size();
+        open(openCommand(c.kind), picture, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  picture + "\n\nThis is a PNG picture, not a save state.\n\n" + kNothingLoaded);
+
+        // An empty file is told as empty, as every entry tells it.
+        const std::string empty = writeState(Bytes{}, "empty");
+        before = seen().size();
+        open(openCommand(c.kind), empty, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  empty + "\n\nThe file is empty: it holds no state at all. Save the state again in the emulator, "
+                          "or open a copy you kept.\n\n" + kNothingLoaded);
+    }
+}
+
+// A file larger than the copy the editor holds of every file it opens is
+// refused at Open by a fixed entry too, with the words of every entry.
+TEST_F(OneOpen, FileTooLargeToHoldIsRefusedAtOpen)
+{
+    Bytes large = makeStateBytes(kKindFCEUltra, 5);
+    large.resize(kMaxStateBytes + 1);
+    const std::string path = writeState(large, "large");
+    std::size_t before = seen().size();
+    open(IDM_OPEN_FCEULTRA, path, {IDOK});
+    ASSERT_EQ(seen().size(), before + 2);
+    expectBox(seen().back(), dialog, "Error", Icon::Warning,
+              path + "\n\nThis file is far too large to be a state: no save state of this console comes near 64 "
+                     "MB.\n\n" + kNothingLoaded);
+    EXPECT_EQ(editorContext.kind, kKindNone);
+    DeleteFileA(path.c_str());
+}
+
+// A file that is not there, and a folder, are told alike by every entry.
+TEST_F(OneOpen, EveryEntryTellsAMissingFileAlike)
+{
+    const std::string path = tempDir() + "\\no-such-state.fc0";
+    for (int menuId : {IDM_OPEN_NESTICLE, IDM_OPEN_NNNESTERJ, IDM_OPEN_FCEULTRA, IDM_OPEN_NESTOPIA, IDM_OPEN_NEWER}) {
+        SCOPED_TRACE(menuId);
+        const std::size_t before = seen().size();
+        open(menuId, path, {IDOK});
+        ASSERT_EQ(seen().size(), before + 2);
+        expectBox(seen().back(), dialog, "Error", Icon::Warning,
+                  path + "\n\nThere is no file of this name: it may have been moved, renamed or deleted.\n\n"
+                         "Nothing was loaded.");
+        EXPECT_EQ(editorContext.kind, kKindNone);
     }
 }

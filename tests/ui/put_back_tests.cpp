@@ -1,8 +1,9 @@
 // File > Put Back the File as Opened, through the program's own template and
 // procedures: after saves it writes the file back byte for byte as it was
-// opened and shows it; it asks first, and again over a file an emulator
-// changed since; before a save, or for another file opened since, it writes
-// nothing; a file that may not be written stays as it is.
+// opened and shows it, over whatever is there then (random bytes, a file cut
+// short, nothing, another emulator's state); it asks first, saying what is
+// there and what will be; No writes nothing; a file that holds the copy, or
+// that may not be written, is not written.
 #include "harness.h"
 #include "main_dialog_test.h"
 
@@ -23,10 +24,7 @@ using namespace harness;
 
 namespace {
 
-const char kQuestionEnd[] = " as it was when you opened it? The edits saved since then are undone in the file.";
-const char kStillHeld[] =
-    "The editor still holds the file as you opened it: choose Put Back the File as Opened again once the "
-    "file can be written.";
+const char kQuestionEnd[] = " as it was when you opened it?\n\nNow: ";
 
 struct PutBackCase {
     const char* name;
@@ -106,11 +104,22 @@ protected:
         return std::vector<SeenWindow>(seen().begin() + static_cast<std::ptrdiff_t>(before), seen().end());
     }
 
-    void expectQuestion(const SeenWindow& box)
+    // The question: what is there now (`now`), and after, the file as
+    // opened, of its length.
+    void expectQuestion(const SeenWindow& box, const std::string& now = "it holds the edits you saved.")
     {
         EXPECT_EQ(box.caption, "Confirmation");
         EXPECT_EQ(box.owner, dialog);
-        EXPECT_EQ(box.text, "Put back " + name + kQuestionEnd);
+        const std::string start = "Put back " + name + kQuestionEnd;
+        EXPECT_EQ(box.text.rfind(start, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(now, start.size()), std::string::npos) << box.text;
+        std::string size = std::to_string(opened.size());
+        for (std::size_t at = size.size(); at > 3; at -= 3)
+            size.insert(at - 3, ",");
+        EXPECT_NE(box.text.find("byte for byte (" + size + " bytes)"), std::string::npos)
+            << box.text;
+        const std::string end = "\n\nNo writes nothing.";
+        EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
     }
 
     void expectNothingToPutBack(const std::vector<SeenWindow>& shown, const std::string& text)
@@ -200,46 +209,85 @@ TEST_P(PutBack, BeforeASaveWritesNothing)
     EXPECT_EQ(readFile(path), saved);
 }
 
-// An emulator saved into the file after the editor did: the changed-since
-// question, No the default; No writes nothing. Yes then puts the opened
-// values over the newer file: the whole file for today's formats, the
-// game's blocks (all else of the newer file kept) for a fixed layout.
-TEST_P(PutBack, OverAFileChangedSinceTheSaveAsksAndNoWritesNothing)
+// What may stand at the path after a save, and what the question says of it.
+struct Mishap {
+    const char* name;
+    const char* now;  // in the question
+    // Leaves it at `path` for a state of the case; false where it does not
+    // apply to that case.
+    bool (*make)(const std::string& path, const PutBackCase& c);
+};
+
+const Mishap kMishaps[] = {
+    {"a newer state", "it has changed since your last save",
+     [](const std::string& path, const PutBackCase& c) { return writeFile(path, c.make(13)); }},
+    {"random bytes over it", "it no longer reads as a state",
+     [](const std::string& path, const PutBackCase& c) {
+         // An emulator that crashed while writing: today's formats only, as
+         // random bytes are what a Nesticle state may hold.
+         if (c.kind != kKindNewer)
+             return false;
+         Bytes bytes(readFile(path).size());
+         std::uint32_t x = 2463534242u;
+         for (std::uint8_t& b : bytes) {
+             x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+             b = static_cast<std::uint8_t>(x);
+         }
+         bytes[0] = 0;
+         return writeFile(path, bytes);
+     }},
+    {"cut short", "it is cut short: 100 bytes",
+     [](const std::string& path, const PutBackCase& c) {
+         Bytes bytes = readFile(path);
+         bytes.resize(100);
+         return c.kind != kKindNewer && writeFile(path, bytes);
+     }},
+    {"deleted", "there is no file of this name",
+     [](const std::string& path, const PutBackCase&) { return DeleteFileA(path.c_str()) != 0; }},
+    {"another emulator's state", "another emulator has saved its own state in its place",
+     [](const std::string& path, const PutBackCase& c) {
+         return writeFile(path, c.kind == kKindNewer ? makeMesen2State(makeMemory(5), true)
+                                                   : makeFceuxState(makeMemory(5), false));
+     }},
+};
+
+// After a save, each mishap: the question says what is there, No (the
+// default) leaves it untouched, Yes puts the file back byte for byte as
+// opened, its length too, with no other file left in the folder.
+TEST_P(PutBack, OverWhateverIsThereAsksThenPutsBackByteForByte)
 {
-    saveGold("12345");
-    const Bytes newer = GetParam().make(13);
-    ASSERT_TRUE(writeFile(path, newer));
+    for (const Mishap& mishap : kMishaps) {
+        SCOPED_TRACE(mishap.name);
+        saveGold("12345");
+        const std::set<std::string> names = folderNames();
+        const Bytes saved = readFile(path);
+        if (!mishap.make(path, GetParam())) {
+            ASSERT_TRUE(writeFile(path, saved));
+            continue;
+        }
+        const bool gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        const Bytes there = gone ? Bytes{} : readFile(path);
 
-    int defaultButton = 0;
-    std::vector<SeenWindow> shown = putBack({press(IDYES), press(IDNO, &defaultButton)});
-    ASSERT_EQ(shown.size(), 2u);
-    expectQuestion(shown[0]);
-    EXPECT_EQ(shown[1].caption, "Confirmation");
-    EXPECT_EQ(shown[1].icon, Icon::Warning);
-    EXPECT_EQ(shown[1].text.rfind(path + "\n\nThis file has changed since it was last saved: an emulator may have "
-                                         "saved into it. Put it back anyway?\n\nYes ",
-                                  0),
-              0u)
-        << shown[1].text;
-    EXPECT_EQ(defaultButton, IDNO);
-    EXPECT_EQ(readFile(path), newer);
-    EXPECT_EQ(gameState.gold, 12345u);
+        int defaultButton = 0;
+        std::vector<SeenWindow> shown = putBack({press(IDNO, &defaultButton)});
+        ASSERT_EQ(shown.size(), 1u);
+        expectQuestion(shown[0], mishap.now);
+        EXPECT_EQ(shown[0].icon, Icon::Warning);
+        EXPECT_EQ(defaultButton, IDNO);
+        if (gone)
+            EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        else
+            EXPECT_EQ(readFile(path), there);
+        EXPECT_EQ(gameState.gold, 12345u);
 
-    shown = putBack({press(IDYES), press(IDYES), ok()});
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[2].text, "Put Back Complete");
-    EXPECT_TRUE(sameGameState(gameState, asOpened));
-    const Bytes now = readFile(path);
-    if (GetParam().kind == kKindNewer) {
-        EXPECT_EQ(now, opened);
-        return;
+        shown = putBack({press(IDYES), ok()});
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "Put Back Complete");
+        EXPECT_EQ(readFile(path), opened);
+        EXPECT_EQ(folderNames(), names);
+        EXPECT_TRUE(sameGameState(gameState, asOpened));
+        EXPECT_EQ(itemText(dialog, IDC_GOLD), std::to_string(asOpened.gold));
     }
-    // Each byte as the opened file's inside the blocks, as the newer file's
-    // outside them.
-    ASSERT_EQ(now.size(), newer.size());
-    const std::vector<bool> inBlocks = model::blockMask(GetParam().kind, newer.size());
-    for (std::size_t i = 0; i < now.size(); ++i)
-        ASSERT_EQ(now[i], inBlocks[i] ? opened[i] : newer[i]) << "byte " << i;
 }
 
 // A read-only file is not written, and the copy stays for later.
@@ -255,8 +303,9 @@ TEST_P(PutBack, ReadOnlyFileIsNotWrittenAndTheCopyStays)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].caption, "Error");
     EXPECT_EQ(shown[1].icon, Icon::Warning);
-    EXPECT_EQ(shown[1].text, path + "\n\nThe file was not put back. The file is read-only. Clear its read-only "
-                                    "attribute and try again.\n\n" + kStillHeld);
+    EXPECT_EQ(shown[1].text, path + "\n\nThe file was not put back. The file is read-only.\n\nNothing was "
+                                    "written: the file is as it was before. Clear its read-only attribute and put "
+                                    "it back again: the editor still holds the file as you opened it.");
     EXPECT_EQ(readFile(path), saved);
 
     shown = putBack({press(IDYES), ok()});
@@ -265,44 +314,17 @@ TEST_P(PutBack, ReadOnlyFileIsNotWrittenAndTheCopyStays)
     EXPECT_EQ(readFile(path), opened);
 }
 
-// Another emulator's state in its place since the save (a Mesen state for
-// today's formats, an FCEUX one for a fixed layout) takes no put back, as
-// it takes no save: refused without a question, nothing written.
-TEST_P(PutBack, AnotherEmulatorsStateInItsPlaceIsNotWritten)
+// The file's attributes stay as they were (hidden, say), as a save keeps them.
+TEST_P(PutBack, KeepsTheFilesAttributes)
 {
     saveGold("12345");
-    const Bytes other = GetParam().kind == kKindNewer ? makeMesen2State(makeMemory(5), true)
-                                                      : makeFceuxState(makeMemory(5), false);
-    ASSERT_TRUE(writeFile(path, other));
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     std::vector<SeenWindow> shown = putBack({press(IDYES), ok()});
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].caption, "Error");
-    const std::string& text = shown[1].text;
-    const std::string start = path + "\n\nThe file was not put back. This file ";
-    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-    EXPECT_NE(text.find(GetParam().kind == kKindNewer ? "Mesen 2" : "FCEUX"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.size() - std::string(kStillHeld).size()), kStillHeld);
-    EXPECT_EQ(readFile(path), other);
-    EXPECT_EQ(gameState.gold, 12345u);
-}
-
-// A state deleted since the save is not made again: the put back writes
-// only into the file that is there.
-TEST_P(PutBack, DeletedFileIsNotMadeAgain)
-{
-    saveGold("12345");
-    ASSERT_TRUE(DeleteFileA(path.c_str()));
-    const std::set<std::string> names = folderNames();
-    std::vector<SeenWindow> shown = putBack({press(IDYES), ok()});
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].caption, "Error");
-    EXPECT_EQ(shown[1].text.rfind(path + "\n\nThe file was not put back. The file is no longer there: it was moved, "
-                                         "renamed or deleted",
-                                  0),
-              0u)
-        << shown[1].text;
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(folderNames(), names);
+    EXPECT_EQ(shown[1].text, "Put Back Complete");
+    EXPECT_EQ(readFile(path), opened);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PutBack, testing::ValuesIn(kCases),

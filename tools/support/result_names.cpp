@@ -22,6 +22,7 @@ std::string resultName(StateResult result)
     case StateResult::PartlyWritten: return "PartlyWritten";
     case StateResult::ChangedSinceOpen: return "ChangedSinceOpen";
     case StateResult::ReadOnly: return "ReadOnly";
+    case StateResult::TooLarge: return "TooLarge";
     }
     return numbered("StateResult", static_cast<int>(result));
 }

@@ -1,6 +1,7 @@
 // Earlier versions in Debian's chromium: the file as opened is kept in the
-// browser's storage before the page first writes into it, and comes back as
-// a download or written into the file; the limits of what is kept; storage
+// browser's storage before the page first writes into it, and the file as
+// it was before each later save and each put back, each row saying which it
+// is; they come back as a download or written into the file; the limits of what is kept; storage
 // that refuses; and the browsers that only download.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -53,7 +54,11 @@ async function saveInPlace(page) {
   await page.waitForFunction(() => /^Save Complete$/.test(document.getElementById("message").textContent));
 }
 
-test("the file as opened is kept before the first write, downloads as it was, and puts it back", async () => {
+// A row: the name, what the copy is, the time to the second, the size to the byte.
+const rowPattern = (what, size) =>
+  new RegExp(`^fceux\\.fc1${what}.*\\d{1,2}:\\d{2}:\\d{2}.*${size.toLocaleString("en")} bytesDownloadPut back$`);
+
+test("each copy says what it is: as opened, before save N, before Put back; after two saves and two put backs", async () => {
   const original = readFileSync(sample("fceux.fc1").path);
   const page = await openPage(browser, server.url, { fileAccess: true });
   await openThroughHandle(page, "fceux.fc1", original);
@@ -64,42 +69,62 @@ test("the file as opened is kept before the first write, downloads as it was, an
   await editInPage(page, "gold 4242\n");
   await saveInPlace(page);
   await rows(page).first().waitFor();
+  const firstSave = await fileNow(page, "fceux.fc1");
+  // The first save keeps the file as opened only: before it, the file held that.
+  assert.equal(await rows(page).count(), 1);
   await editInPage(page, "gold 4243\nwages 17\n");
   await saveInPlace(page);
-  const saved = await fileNow(page, "fceux.fc1");
-  assert.ok(Buffer.compare(saved, original) !== 0);
-  // One copy: the file as opened, not one for each save.
-  assert.equal(await rows(page).count(), 1);
-  const row = await rows(page).first().textContent();
-  assert.match(row, /^fceux\.fc1/);
-  assert.match(row, new RegExp(`${(original.length / 1024).toFixed(0)} KB|${original.length.toLocaleString("en")} bytes`));
+  const secondSave = await fileNow(page, "fceux.fc1");
+  assert.ok(Buffer.compare(secondSave, original) !== 0);
+  // Newest first: the file just before the second save, then as opened.
+  assert.equal(await rows(page).count(), 2);
+  assert.match(await rows(page).nth(0).textContent(), rowPattern("before save 2", firstSave.length));
+  assert.match(await rows(page).nth(1).textContent(), rowPattern("as opened", original.length));
 
   const [download] = await Promise.all([page.waitForEvent("download"),
-    page.getByRole("button", { name: /^Download fceux\.fc1 of / }).click()]);
+    page.getByRole("button", { name: /^Download fceux\.fc1 as opened of / }).click()]);
   assert.equal(download.suggestedFilename(), "fceux.fc1");
   assert.ok(Buffer.compare(readFileSync(await download.path()), original) === 0, "the download is not the file as opened");
 
-  // Put back: asked first; the file holds the opened bytes again, the editor
-  // shows them, and the last save is kept in its turn.
-  await page.getByRole("button", { name: /^Put back fceux\.fc1 of / }).click();
+  // The first put back, of the copy as opened: the question and the message
+  // say what it holds; the file holds the opened bytes again, the editor
+  // shows them, and the second save is kept in its turn.
+  await page.getByRole("button", { name: /^Put back fceux\.fc1 as opened of / }).click();
   await page.locator("#ask").waitFor();
   assert.match(await page.locator("#ask-text").textContent(),
-    /^Put back fceux\.fc1 as it was when you opened it \(kept .*\)\? The edits saved since then are undone in the file\.$/);
+    new RegExp("^Put back fceux\\.fc1 as it was when you opened it \\(the copy as opened, kept .*, " +
+      `${original.length.toLocaleString("en")} bytes\\)\\? What the file holds now is kept as a copy first\\.$`));
   await page.locator("#ask-yes").click();
-  await page.waitForFunction(() => /is back as it was/.test(document.getElementById("message").textContent));
+  await page.waitForFunction(() => /is back/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^fceux\.fc1 is back as it was when you opened it \(the copy as opened, kept /);
   assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), original) === 0, "the file is not as it was opened");
   assert.equal(await gold.inputValue(), openedGold);
-  assert.equal(await rows(page).count(), 2);
+  assert.equal(await rows(page).count(), 3);
+  assert.match(await rows(page).nth(0).textContent(), rowPattern("before Put back", secondSave.length));
+
+  // The second put back, of the copy before save 2: it holds the first save.
+  await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+  await page.getByRole("button", { name: /^Put back fceux\.fc1 before save 2 of / }).click();
+  await page.locator("#ask").waitFor();
+  assert.match(await page.locator("#ask-text").textContent(),
+    /^Put back fceux\.fc1 as it was just before save 2 \(the copy before save 2, kept .*\)\?/);
+  await page.locator("#ask-yes").click();
+  await page.waitForFunction(() => /is back/.test(document.getElementById("message").textContent));
+  assert.match(await message(page), /^fceux\.fc1 is back as it was just before save 2 /);
+  assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), firstSave) === 0, "the first save did not come back");
+  assert.equal(await gold.inputValue(), "4242");
+  // What it held just before, the file as opened, is a copy already.
+  assert.equal(await rows(page).count(), 3);
 
   // Kept across a reload, with the way into the file: with no file open, the
-  // newest copy (the last save, kept by the put back) goes back into it.
+  // newest copy (the second save, kept by the first put back) goes back into it.
   await page.reload();
   await page.waitForSelector("body[data-ready=true]");
-  await rows(page).nth(1).waitFor();
-  await page.getByRole("button", { name: /^Put back fceux\.fc1 of / }).first().click();
+  await rows(page).nth(2).waitFor();
+  await page.getByRole("button", { name: /^Put back fceux\.fc1 before Put back of / }).click();
   await page.locator("#ask-yes").click();
-  await page.waitForFunction(() => /is back as it was/.test(document.getElementById("message").textContent));
-  assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), saved) === 0, "the last save did not come back");
+  await page.waitForFunction(() => /is back/.test(document.getElementById("message").textContent));
+  assert.ok(Buffer.compare(await fileNow(page, "fceux.fc1"), secondSave) === 0, "the second save did not come back");
   await page.getByRole("button", { name: "Forget all earlier versions" }).click();
   await page.locator("#ask-yes").click();
   await page.waitForFunction(() => /keeps no earlier versions/.test(document.getElementById("message").textContent));

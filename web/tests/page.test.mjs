@@ -161,7 +161,7 @@ test("one Open: older layouts open as through their own choice; a file with no m
   const bytes = Buffer.alloc(22992);
   for (let i = 0, x = 7; i < bytes.length; i++, x = (Math.imul(x, 1103515245) + 12345) >>> 0) bytes[i] = x >>> 16;
   writeFileSync(random, bytes);
-  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game\. Read as one, the hero's name is .* and the levels are .*; but .*\n\nOpen it as a Nesticle state anyway\?/);
+  await answer(random, KIND.nesticle, "Cancel", /^random\.sta\nThis file does not look like a Nesticle save state of this game\. Read as one, the hero's name is .* and the levels are [^\n]*\. What does not fit:(\n- [^\n]*)+\n\nOpen it as a Nesticle state anyway\?/);
   assert.equal(await message(page), "random.sta\nNothing was loaded.");
 
   // Plainly no state, and a file without the chosen layout's first bytes.
@@ -353,7 +353,7 @@ test("an older layout opened through the one Open is not written once its first 
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await page.waitForFunction(() => /not saved/.test(document.getElementById("message").textContent));
   assert.equal(await page.locator("#ask").isVisible(), false);
-  assert.match(await message(page), /^fceultra\.fc0\nThis file does not begin with "FCS", as every state of FCEUltra does: it is no such state\./);
+  assert.match(await message(page), /^fceultra\.fc0\nThe file was not saved\. This file does not begin with "FCS", as every state of FCEUltra does: it is no such state\..*\n\nNothing was written: the file is as it was\. Your edits are still in the editor\.$/s);
   assert.equal(await page.evaluate(() => window.testFile.writes), 0);
   await page.context().close();
 });
@@ -363,17 +363,21 @@ test("written back through the File System Access API: the changed-file question
   const page = await openPage(browser, server.url, { fileAccess: true });
   // A file handle of the test's own in place of the system's picker.
   await page.evaluate((bytes) => {
-    const store = { bytes: new Uint8Array(bytes), writes: 0, spoil: false };
+    const store = { bytes: new Uint8Array(bytes), writes: 0, spoil: false, gone: false, full: false };
     window.testFile = store;
     const handle = {
       kind: "file", name: "fceux.fc1",
-      getFile: async () => new File([store.bytes], "fceux.fc1"),
+      getFile: async () => {
+        if (store.gone) throw new DOMException("A requested file could not be found.", "NotFoundError");
+        return new File([store.bytes], "fceux.fc1");
+      },
       requestPermission: async () => "granted",
       createWritable: async () => {
         let written = new Uint8Array(0);
         return {
           write: async (data) => { written = new Uint8Array(data); },
           close: async () => {
+            if (store.full) throw new DOMException("The quota is full.", "QuotaExceededError");
             store.writes++;
             store.bytes = store.spoil ? written.slice(1) : written;
           },
@@ -426,7 +430,22 @@ test("written back through the File System Access API: the changed-file question
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await page.waitForFunction(() => window.testFile.writes === 2);
   await page.waitForFunction(() => document.querySelector("#message").textContent.includes("read back"));
-  assert.match(await message(page), /The file was not saved: The file, read back after writing, does not hold what was written\./);
+  assert.match(await message(page), /\nThe file was not saved\. The file, read back after writing, does not hold what was written\.\n\nIt may hold neither your edits nor the state it held before: open it again to see what it holds\. Your edits are still in the editor\.$/);
+
+  // The file gone, and the disk full: the table's words, as the Windows
+  // program says them.
+  await page.evaluate((bytes) => {
+    Object.assign(window.testFile, { bytes: new Uint8Array(bytes), spoil: false, gone: true });
+  }, [...written]);
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("no longer there"));
+  assert.equal(await message(page), "fceux.fc1\nThe file was not saved. The file is no longer there: it was moved, " +
+    "renamed or deleted after it was opened.\n\nNothing was written, and no file was made in its place: the file " +
+    "is gone. Your edits are still in the editor.");
+  await page.evaluate(() => { window.testFile.gone = false; window.testFile.full = true; });
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.waitForFunction(() => document.querySelector("#message").textContent.includes("disk is full"));
+  assert.match(await message(page), /^fceux\.fc1\nThe file was not saved\. The disk is full: .*\n\nThe original file is unchanged, and no other file was left beside it\. Make room on the disk and save again\. Your edits are still in the editor\.$/);
   await page.context().close();
 });
 
