@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,6 +76,15 @@ std::uint32_t readU32(const std::uint8_t* p)
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// The most that `compressed` bytes of deflate data can make: deflate's
+// ratio is at most 1032 to 1 (a 258-byte match in two bits). A size a
+// header gives beyond this is not believed, and no room is made for it.
+std::size_t mostInflated(std::size_t compressed)
+{
+    constexpr std::size_t kMostRatio = 1032;
+    return compressed > SIZE_MAX / kMostRatio - 1 ? SIZE_MAX : (compressed + 1) * kMostRatio;
+}
+
 // The magic and the one method gzip has: deflate.
 bool isGzipHeader(const std::uint8_t* p)
 {
@@ -102,6 +112,7 @@ FormatError inflateStreamAppend(ByteSpan compressed, std::size_t limit, Bytes& o
     // The result's size is not known: a guess from the input, doubled
     // while the stream does not fit, up to the limit. Room is only ever made
     // for what the stream has shown it makes, never for what a header says.
+    limit = std::min(limit, mostInflated(compressed.size));
     std::size_t size = std::min(limit, std::max<std::size_t>(compressed.size * 8, 256 * 1024));
     for (;;) {
         if (base == 0 && out.capacity() < size)
@@ -137,7 +148,7 @@ FormatError inflateToExactly(ByteSpan compressed, std::size_t expectedSize, Byte
     if (compressed.size == 0)
         return FormatError::InflateFailed;
     libdeflate_decompressor* d = decompressor();
-    if (!d)
+    if (!d || expectedSize > mostInflated(compressed.size))
         return FormatError::InflateFailed;
     out.resize(expectedSize);
     std::size_t in = 0, made = 0;
@@ -179,6 +190,7 @@ FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out)
     // makes more, once more into room for the limit: a member is too large
     // only when its data does go past the limit.
     const std::size_t size = readU32(compressed.data + compressed.size - 4);
+    limit = std::min(limit, mostInflated(compressed.size));
     std::size_t space = std::min(size, limit);
     for (;;) {
         out.resize(space);
