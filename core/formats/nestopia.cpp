@@ -12,6 +12,7 @@
 #include "format.h"
 
 #include "le_bytes.h"
+#include "rest_digest.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
@@ -276,12 +277,16 @@ FormatError locateNestopia(ByteSpan file, Located& found)
     Bytes none;
     const Chunk& ram = parsed.ram.data();
     const Chunk& wram = parsed.wram.data();
+    Bytes spliced;
     error = spliceFile(file, parsed, {ram.dataAt(), ram.length, &none}, {wram.dataAt(), wram.length, &none}, true,
-                       found.rest);
+                       spliced);
     if (error != FormatError::None) {
         clearLocated(found);
         return error;
     }
+    RestDigest rest;
+    rest.add(spanOf(spliced));
+    rest.finish(found.rest);
     std::memcpy(found.memory.ram, parsed.ramBytes.data(), kRamBytes);
     std::memcpy(found.memory.wram, parsed.wramBytes.data(), kWramBytes);
     found.format = StateFormat::Nestopia;
