@@ -142,7 +142,8 @@ struct Located {
     // the file was compressed: two files of the same content apart from the
     // two memories give equal `rest`, and a change to any other byte of
     // the content gives another. A save reads its new file back and
-    // compares this and `memory` with what it meant to write.
+    // compares this and `memory` with what it meant to write. Each unit
+    // keeps a digest of those bytes (rest_digest.h), not the bytes.
     Bytes rest;
     Bytes payload;             // bytes taken out of the file (inflated, unwrapped), when the rebuild needs them
     std::vector<Place> places; // where the memories and what surrounds them lie
