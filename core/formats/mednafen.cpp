@@ -81,12 +81,13 @@ class SectionNames {
 public:
     explicit SectionNames(ByteSpan state) : state_(state), slots_(64, kEmpty) {}
 
-    // False when a section of the same name is in already.
-    bool insert(std::size_t at)
+    // False when a section of the same name is in already; `length` is
+    // the length of the name at `at`.
+    bool insert(std::size_t at, std::size_t length)
     {
         if (2 * (used_ + 1) > slots_.size())
             grow();
-        std::size_t slot = find(at);
+        std::size_t slot = find(at, length);
         if (slots_[slot] != kEmpty)
             return false;
         slots_[slot] = static_cast<std::uint32_t>(at);
@@ -98,27 +99,21 @@ private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 
     const char* name(std::size_t at) const { return reinterpret_cast<const char*>(state_.data + at); }
-    std::size_t length(std::size_t at) const
-    {
-        const void* end = std::memchr(name(at), 0, kSectionNameBytes);
-        return end ? static_cast<const char*>(end) - name(at) : kSectionNameBytes;
-    }
-    std::size_t hash(std::size_t at) const
+    std::size_t hash(std::size_t at, std::size_t length) const
     {
         std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
-        for (std::size_t i = 0, n = length(at); i < n; ++i)
+        for (std::size_t i = 0; i < length; ++i)
             h = (h ^ static_cast<unsigned char>(name(at)[i])) * 0x100000001B3ull;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
-    // The slot that holds a name the same as the one at `at`, or the empty
-    // slot where it goes.
-    std::size_t find(std::size_t at) const
+    // The slot that holds a name the same as the one at `at` (up to the
+    // first zero, as strncmp compares them), or the empty slot where it goes.
+    std::size_t find(std::size_t at, std::size_t length) const
     {
         const std::size_t mask = slots_.size() - 1;
-        const std::size_t n = length(at);
-        for (std::size_t slot = hash(at) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = hash(at, length) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t other = slots_[slot];
-            if (other == kEmpty || (length(other) == n && std::memcmp(name(other), name(at), n) == 0))
+            if (other == kEmpty || std::strncmp(name(other), name(at), kSectionNameBytes) == 0)
                 return slot;
         }
     }
@@ -126,9 +121,12 @@ private:
     {
         std::vector<std::uint32_t> old(2 * slots_.size(), kEmpty);
         old.swap(slots_);
-        for (std::uint32_t at : old)
-            if (at != kEmpty)
-                slots_[find(at)] = at;
+        for (std::uint32_t at : old) {
+            if (at == kEmpty)
+                continue;
+            const void* end = std::memchr(name(at), 0, kSectionNameBytes);
+            slots_[find(at, end ? static_cast<const char*>(end) - name(at) : kSectionNameBytes)] = at;
+        }
     }
 
     ByteSpan state_;
@@ -198,7 +196,7 @@ FormatError scanState(ByteSpan state, Content& content)
         const std::size_t dataAt = at + kSectionHeaderBytes;
         if (total - dataAt < size)
             return first ? FormatError::BadHeader : FormatError::LengthPastParent;
-        if (!names.insert(at))
+        if (!names.insert(at, nameLength))
             return FormatError::RepeatedName;  // the emulator refuses a section twice
         FormatError result = FormatError::None;
         if (std::strncmp(name, "CPU", kSectionNameBytes) == 0)
