@@ -266,6 +266,16 @@ Bytes mednafenSections()
     return state;
 }
 
+// The largest file read: a Nestopia UE state and 64 MiB less 16 bytes of
+// bytes after its tree, which the unit keeps as some of the RetroArch
+// core's builds write a few.
+Bytes nestopiaLargest()
+{
+    Bytes state = makeNestopiaState(makeMemory(0x34), false, false);
+    state.resize(64 * kMiB - 16, 0);
+    return state;
+}
+
 // ---- files whose reason must be true ----
 
 Bytes gzipOver4Gib() { return gzipOfZeros(Bytes(), 4096 * kMiB + 1000); }
@@ -353,6 +363,8 @@ const std::vector<HostileFile>& hostileFiles()
          "Lemuroid gzip of a 16 MiB FCEUmm state (the cap)"},
         {"mednafen-1.7m-sections", "sections.mc0", mednafenSections, true, FormatError::None,
          "Mednafen state of 1.7 million sections"},
+        {"nestopia-64mib-file", "largest.nst", nestopiaLargest, true, FormatError::None,
+         "Nestopia UE state with 64 MiB of bytes after its tree"},
     };
     return files;
 }
