@@ -3,8 +3,8 @@
 // own state, read and written by that core's unit.
 #include "format.h"
 #include "le_bytes.h"
-#include "span_fields.h"
 #include "rest_digest.h"
+#include "span_fields.h"
 #include "zlib_stream.h"
 
 #include <cstring>

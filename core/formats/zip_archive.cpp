@@ -56,7 +56,7 @@ constexpr std::size_t kZip64LocatorBytes = 20;
 constexpr std::uint32_t kZip64ExtraId = 0x0001;
 
 // BizHawk's states hold about ten entries (a dozen with a movie's logs);
-// an archive of more than this is no state of its.
+// an archive of more than this is no state of BizHawk's.
 constexpr std::size_t kMaxEntries = 1000;
 
 constexpr std::uint16_t kEncrypted = 1 << 0;
