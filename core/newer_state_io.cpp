@@ -189,9 +189,13 @@ NewerResult saveNewerState(const char* path, FileSnapshot* opened, IfChanged ifC
     if (opened && opened->taken && !unchanged && ifChanged == IfChanged::Stop)
         return {NewerStep::ChangedSinceOpen, result.format, FormatError::None};
 
+    // The unchanged file is the snapshot's bytes: one copy of it is enough
+    // while the new file is built beside it.
+    if (unchanged)
+        Bytes().swap(file);
     Bytes built;
     Located check;
-    result = buildNewerState(spanOf(file), *found, gameState, built, check);
+    result = buildNewerState(unchanged ? spanOf(opened->bytes) : spanOf(file), *found, gameState, built, check);
     if (result.step != NewerStep::Ok)
         return result;
     result.step = stepOf(replaceFileContents(path, built.data(), built.size(), &result.cause));

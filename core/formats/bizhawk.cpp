@@ -22,6 +22,7 @@
 #include "le_bytes.h"
 
 #include "bizhawk_cores.h"
+#include "rest_digest.h"
 #include "zip_archive.h"
 #include "zlib_stream.h"
 #include "zstd_frame.h"
@@ -111,20 +112,19 @@ void toHex(const std::uint8_t* bytes, std::size_t count, std::uint8_t* digits)
 // with its memories blanked, then each entry's name and method and (but for
 // the core's) its stored bytes, and the archive's comment after its end
 // record.
-void describeRest(ByteSpan file, const ZipArchive& zip, const ZipEntry& core, const Located& found, Bytes& rest)
+void describeRest(ByteSpan file, const ZipArchive& zip, const ZipEntry& core, const Located& found, Bytes& out)
 {
-    rest = found.payload;
-    const std::uint8_t blank = found.form & kText ? '0' : 0;
-    for (int i = 0; i < 2; ++i)
-        std::memset(rest.data() + found.places[i].at, blank, found.places[i].size);
+    RestDigest rest;
+    rest.addBlanked(spanOf(found.payload), found.places[0], found.places[1]);
     for (const ZipEntry& entry : zip.entries) {
-        rest.push_back(0);
-        rest.insert(rest.end(), entry.name, entry.name + entry.nameLength);
-        rest.push_back(static_cast<std::uint8_t>(entry.method));
+        rest.addByte(0);
+        rest.add(reinterpret_cast<const std::uint8_t*>(entry.name), entry.nameLength);
+        rest.addByte(static_cast<std::uint8_t>(entry.method));
         if (&entry != &core)
-            rest.insert(rest.end(), file.data + entry.dataAt, file.data + entry.dataAt + entry.dataSize);
+            rest.add(file.data + entry.dataAt, entry.dataSize);
     }
-    rest.insert(rest.end(), file.data + zip.endAt + kZipEndBytes, file.data + file.size);
+    rest.add(file.data + zip.endAt + kZipEndBytes, file.size - zip.endAt - kZipEndBytes);
+    rest.finish(out);
 }
 
 FormatError locateBizHawk(ByteSpan file, Located& found)

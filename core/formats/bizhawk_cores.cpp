@@ -195,11 +195,13 @@ bool named(const FieldRow& row, const char* name)
     return std::strcmp(row.name, name) == 0;
 }
 
-// Why a field's value is not one the layout holds.
-FormatError misfit(const FieldRow& row)
+// Why a field's value is not one the layout holds. NesHawk's state
+// versions count from 1: a state that begins with 0 is no state of any
+// version, but one damaged or cut short (zeros where it was not written).
+FormatError misfit(const FieldRow& row, std::int64_t value)
 {
     if (named(row, "version"))
-        return FormatError::UnknownVersion;
+        return value == 0 ? FormatError::DamagedCoreState : FormatError::UnknownVersion;
     if (named(row, "ram"))
         return FormatError::WrongRamSize;
     if (named(row, "_wram"))
@@ -218,7 +220,7 @@ FormatError placeNesHawk(ByteSpan core, CorePlaces& places)
         at += width;
         if (row.type == Field::Bytes) {
             if (value != row.low)
-                return value == 0 && named(row, "_wram") ? FormatError::MissingWram : misfit(row);
+                return value == 0 && named(row, "_wram") ? FormatError::MissingWram : misfit(row, value);
             if (core.size - at < static_cast<std::size_t>(value))
                 return FormatError::Truncated;
             if (named(row, "ram"))
@@ -227,7 +229,7 @@ FormatError placeNesHawk(ByteSpan core, CorePlaces& places)
                 places.wramAt = at;
             at += static_cast<std::size_t>(value);
         } else if (row.low != kAny && (value < row.low || value > row.high)) {
-            return misfit(row);
+            return misfit(row, value);
         }
     }
     return FormatError::None;

@@ -13,6 +13,7 @@
 
 #include "le_bytes.h"
 #include "memory_search.h"
+#include "rest_digest.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
@@ -135,10 +136,10 @@ FormatError locate(ByteSpan file, Flavour flavour, Located& found)
 
     std::memcpy(found.memory.ram, payload.data + ramAt, kRamBytes);
     std::memcpy(found.memory.wram, payload.data + wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + kRestHeaderBytes);
-    found.rest.insert(found.rest.end(), payload.data, payload.data + payload.size);
-    std::memset(found.rest.data() + kRestHeaderBytes + ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + kRestHeaderBytes + wramAt, 0, kWramBytes);
+    RestDigest rest;
+    rest.add(file.data, kRestHeaderBytes);
+    rest.addBlanked(payload, {ramAt, kRamBytes}, {wramAt, kWramBytes});
+    rest.finish(found.rest);
 
     const std::size_t base = compressed ? 0 : kHeaderBytes;
     found.format = flavour == Flavour::Fceux ? StateFormat::FCEUX : StateFormat::FCEUmm;

@@ -35,16 +35,21 @@ namespace {
 // What a gzip member holds: Mednafen's state (MednafenGzip), another state
 // a unit reads (GzipState), or neither (Gzip, with why in `fault`). Nothing
 // is inflated past what a state of the console could be (about 200 KiB
-// with a Mednafen preview): a member whose data makes more is some other
-// file.
+// with a Mednafen preview): a member whose data makes more is too large.
 StateFormat gzipContent(ByteSpan file, FormatError& fault)
 {
     constexpr std::size_t kMaxStateBytes = 16u * 1024 * 1024;
     Bytes content;
     const FormatError inflated = inflateGzip(file, kMaxStateBytes, content);
-    fault = inflated == FormatError::InflateFailed ? FormatError::InflateFailed : FormatError::NotRecognised;
+    fault = inflated;
     if (inflated != FormatError::None)
         return StateFormat::Gzip;
+    // Another of the wrappers around states inside: a member, RetroArch's
+    // blocks or rzip, BizHawk's zip (any other zip is some other file).
+    const StateFormat wrapper = wrapperOf(spanOf(content));
+    fault = wrapper != StateFormat::Unknown && (wrapper != StateFormat::Zip || beginsAsBizHawkState(spanOf(content)))
+                ? FormatError::NestedWrapper
+                : FormatError::NotRecognised;
     const StateMagic mednafen = magicOf(StateFormat::Mednafen);
     if (content.size() >= mednafen.length && std::memcmp(content.data(), mednafen.bytes, mednafen.length) == 0) {
         fault = FormatError::None;
@@ -66,11 +71,12 @@ FormatError gzipFault(ByteSpan file)
     return fault;
 }
 
-// A member inside a member is not looked into: one that inflates to
-// itself would never end.
+// A wrapper inside a member is not looked into: a member that inflates to
+// itself would never end, and one around RetroArch's blocks around another
+// member ... would go as deep as the file says.
 StateFormat gzipInnerFormat(ByteSpan content)
 {
-    if (isGzip(content))
+    if (wrapperOf(content) != StateFormat::Unknown)
         return StateFormat::Unknown;
     const StateFormat format = detectStateFormat(content);
     if (format == StateFormat::Mednafen || unitFor(format) == nullptr)
@@ -93,6 +99,20 @@ StateFormat detectStateFormat(ByteSpan file)
     // No mark: told by its structure, and only when nothing else is.
     if (hasPunesHeader(file))
         return StateFormat::PuNES;
+    return StateFormat::Unknown;
+}
+
+StateFormat wrapperOf(ByteSpan bytes)
+{
+    if (isGzip(bytes))
+        return StateFormat::Gzip;
+    if (bytes.size >= 4 && std::memcmp(bytes.data, "PK\x03\x04", 4) == 0)
+        return StateFormat::Zip;
+    for (StateFormat format : {StateFormat::RetroArchRzip, StateFormat::RetroArch}) {
+        const StateMagic magic = magicOf(format);
+        if (bytes.size >= magic.length && std::memcmp(bytes.data, magic.bytes, magic.length) == 0)
+            return format;
+    }
     return StateFormat::Unknown;
 }
 

@@ -41,6 +41,13 @@ enum class StateFormat : std::uint8_t {
 
 StateFormat detectStateFormat(ByteSpan file);
 
+// The wrapper that `bytes` begin as, by their first bytes alone (nothing
+// is unpacked): RetroArchRzip, RetroArch (RASTATE), Gzip (any gzip member)
+// or Zip (any zip); Unknown for anything else. A wrapper holds a core's own
+// state, never another wrapper: rzip holds RASTATE or a core's state,
+// RASTATE, gzip and BizHawk's zip a core's state.
+StateFormat wrapperOf(ByteSpan bytes);
+
 // The bytes a file of a format begins with, for a unit that checks or
 // writes them.
 struct StateMagic {
@@ -90,15 +97,19 @@ enum class FormatError : std::uint8_t {
     UnreadableArchive,  // a zip of a kind the editor does not read (zip64, encrypted, another method)
     BadChecksum,        // data whose CRC-32 is not the one the file gives
     RepeatedName,       // a section whose name an earlier one has, where the format allows one
+    NestedWrapper,      // a wrapper (gzip, rzip, RASTATE, a zip) where a core's own state should be
+    TooManyEntries,     // a zip of more entries than any state of its kind holds
+    DamagedCoreState,   // a core's state inside a wrapper that is damaged or cut short
 };
 
 // Why a file detected as Gzip is no state the editor reads: InflateFailed
-// when the member does not inflate (damaged or cut short), NotRecognised
-// when it inflates to something else.
+// when the member does not inflate (damaged or cut short), TooLarge when it
+// inflates to more than any state, NestedWrapper when it holds another
+// wrapper, NotRecognised when it inflates to something else.
 FormatError gzipFault(ByteSpan file);
 
 // The format of a gzip member's inflated content when a unit other than
-// Mednafen's reads it and it is no gzip member itself; Unknown otherwise.
+// Mednafen's reads it and it is no wrapper itself; Unknown otherwise.
 StateFormat gzipInnerFormat(ByteSpan content);
 
 // Why a file that begins as a zip archive ("PK" 3 4) is no BizHawk state:
@@ -131,7 +142,8 @@ struct Located {
     // the file was compressed: two files of the same content apart from the
     // two memories give equal `rest`, and a change to any other byte of
     // the content gives another. A save reads its new file back and
-    // compares this and `memory` with what it meant to write.
+    // compares this and `memory` with what it meant to write. Each unit
+    // keeps a digest of those bytes (rest_digest.h), not the bytes.
     Bytes rest;
     Bytes payload;             // bytes taken out of the file (inflated, unwrapped), when the rebuild needs them
     std::vector<Place> places; // where the memories and what surrounds them lie

@@ -7,6 +7,7 @@
 // level the header names.
 #include "format.h"
 
+#include "rest_digest.h"
 #include "zlib_stream.h"
 
 #include <cstring>
@@ -67,8 +68,11 @@ FormatError locateGzipState(ByteSpan file, Located& found)
     }
     found.format = StateFormat::GzipState;
     found.memory = found.inner->memory;
-    found.rest.push_back(static_cast<std::uint8_t>(innerFormat));
-    found.rest.insert(found.rest.end(), found.inner->rest.begin(), found.inner->rest.end());
+    RestDigest rest;
+    rest.addByte(static_cast<std::uint8_t>(innerFormat));
+    rest.add(spanOf(found.inner->rest));
+    rest.finish(found.rest);
+    Bytes().swap(found.inner->rest);
     found.param = static_cast<std::uint32_t>(levelFor(file.data));
     found.payload = std::move(content);
     return FormatError::None;

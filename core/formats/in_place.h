@@ -5,6 +5,7 @@
 #define QUILLFEN_IN_PLACE_H
 
 #include "format.h"
+#include "rest_digest.h"
 
 #include <cstring>
 
@@ -13,9 +14,9 @@ inline void locateInPlace(ByteSpan file, StateFormat format, std::size_t ramAt, 
 {
     std::memcpy(found.memory.ram, file.data + ramAt, kRamBytes);
     std::memcpy(found.memory.wram, file.data + wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + file.size);
-    std::memset(found.rest.data() + ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + wramAt, 0, kWramBytes);
+    RestDigest rest;
+    rest.addBlanked(file, {ramAt, kRamBytes}, {wramAt, kWramBytes});
+    rest.finish(found.rest);
     found.format = format;
     found.places = {{ramAt, kRamBytes}, {wramAt, kWramBytes}};
 }

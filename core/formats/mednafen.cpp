@@ -24,9 +24,8 @@
 #include "span_fields.h"
 #include "zlib_stream.h"
 
-#include <array>
 #include <cstring>
-#include <set>
+#include <vector>
 
 namespace {
 
@@ -74,6 +73,67 @@ bool isName(const char* name, std::size_t length)
     return true;
 }
 
+// The names of the sections met so far, each kept as the place of its
+// section in the state, in a table of open addressing: a state may hold any
+// number of sections, and each is looked up once. A name counts up to its
+// first zero, as the emulator reads it.
+class SectionNames {
+public:
+    explicit SectionNames(ByteSpan state) : state_(state), slots_(64, kEmpty) {}
+
+    // False when a section of the same name is in already; `length` is
+    // the length of the name at `at`.
+    bool insert(std::size_t at, std::size_t length)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        std::size_t slot = find(at, length);
+        if (slots_[slot] != kEmpty)
+            return false;
+        slots_[slot] = static_cast<std::uint32_t>(at);
+        ++used_;
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+
+    const char* name(std::size_t at) const { return reinterpret_cast<const char*>(state_.data + at); }
+    std::size_t hash(std::size_t at, std::size_t length) const
+    {
+        std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+        for (std::size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char>(name(at)[i])) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    // The slot that holds a name the same as the one at `at` (up to the
+    // first zero, as strncmp compares them), or the empty slot where it goes.
+    std::size_t find(std::size_t at, std::size_t length) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash(at, length) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t other = slots_[slot];
+            if (other == kEmpty || std::strncmp(name(other), name(at), kSectionNameBytes) == 0)
+                return slot;
+        }
+    }
+    void grow()
+    {
+        std::vector<std::uint32_t> old(2 * slots_.size(), kEmpty);
+        old.swap(slots_);
+        for (std::uint32_t at : old) {
+            if (at == kEmpty)
+                continue;
+            const void* end = std::memchr(name(at), 0, kSectionNameBytes);
+            slots_[find(at, end ? static_cast<const char*>(end) - name(at) : kSectionNameBytes)] = at;
+        }
+    }
+
+    ByteSpan state_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+};
+
 // The variables of one section, from `at` to `end`; notes the one called
 // `wanted` of `size` bytes.
 FormatError scanVariables(ByteSpan state, std::size_t at, std::size_t end, const char* wanted, std::uint32_t size,
@@ -119,11 +179,7 @@ FormatError scanState(ByteSpan state, Content& content)
         return FormatError::BadHeader;
 
     MemorySearch ram, wram;
-    // Each section's name up to its zero, the rest of its 32 bytes cleared,
-    // so that two names are the same exactly when their arrays are. (No
-    // std::string here: the Windows program carries none of its library.)
-    using SectionName = std::array<char, kSectionNameBytes>;
-    std::set<SectionName> names;
+    SectionNames names(state);
     std::size_t at = kHeaderBytes + static_cast<std::size_t>(preview);
     while (at < total) {
         // Where the first section should begin, a section that does not
@@ -131,23 +187,21 @@ FormatError scanState(ByteSpan state, Content& content)
         const bool first = at == kHeaderBytes + preview;
         if (total - at < kSectionHeaderBytes)
             return first ? FormatError::BadHeader : FormatError::LengthPastParent;
-        SectionName name = {};
-        const char* raw = reinterpret_cast<const char*>(state.data + at);
-        const void* nameEnd = std::memchr(raw, 0, kSectionNameBytes);
-        const std::size_t nameLength = nameEnd ? static_cast<const char*>(nameEnd) - raw : kSectionNameBytes;
-        std::memcpy(name.data(), raw, nameLength);
-        if (nameLength == 0 || !isName(name.data(), nameLength))
+        const char* name = reinterpret_cast<const char*>(state.data + at);
+        const void* nameEnd = std::memchr(name, 0, kSectionNameBytes);
+        const std::size_t nameLength = nameEnd ? static_cast<const char*>(nameEnd) - name : kSectionNameBytes;
+        if (nameLength == 0 || !isName(name, nameLength))
             return first ? FormatError::BadHeader : FormatError::BadKey;
         const std::uint32_t size = u32Inside(state.data, at + kSectionNameBytes);
         const std::size_t dataAt = at + kSectionHeaderBytes;
         if (total - dataAt < size)
             return first ? FormatError::BadHeader : FormatError::LengthPastParent;
-        if (!names.insert(name).second)
+        if (!names.insert(at, nameLength))
             return FormatError::RepeatedName;  // the emulator refuses a section twice
         FormatError result = FormatError::None;
-        if (std::strncmp(name.data(), "CPU", kSectionNameBytes) == 0)
+        if (std::strncmp(name, "CPU", kSectionNameBytes) == 0)
             result = scanVariables(state, dataAt, dataAt + size, "RAM", kRamBytes, ram);
-        else if (std::strncmp(name.data(), "MAPR", kSectionNameBytes) == 0)
+        else if (std::strncmp(name, "MAPR", kSectionNameBytes) == 0)
             result = scanVariables(state, dataAt, dataAt + size, "WRAM", kWramBytes, wram);
         if (result != FormatError::None)
             return result;

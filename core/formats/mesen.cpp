@@ -3,6 +3,7 @@
 // raw (flag 0) or as one zlib stream (flag 1).
 #include "format.h"
 #include "le_bytes.h"
+#include "rest_digest.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
@@ -178,10 +179,10 @@ FormatError locateMesen2(ByteSpan file, Located& found)
         return result;
     std::memcpy(found.memory.ram, body.data.data() + body.ramAt, kRamBytes);
     std::memcpy(found.memory.wram, body.data.data() + body.wramAt, kWramBytes);
-    found.rest.assign(file.data, file.data + body.flagAt);
-    found.rest.insert(found.rest.end(), body.data.begin(), body.data.end());
-    std::memset(found.rest.data() + body.flagAt + body.ramAt, 0, kRamBytes);
-    std::memset(found.rest.data() + body.flagAt + body.wramAt, 0, kWramBytes);
+    RestDigest rest;
+    rest.add(file.data, body.flagAt);
+    rest.addBlanked(spanOf(body.data), {body.ramAt, kRamBytes}, {body.wramAt, kWramBytes});
+    rest.finish(found.rest);
     found.format = StateFormat::Mesen2;
     found.form = body.compressed ? kCompressed : 0;
     found.places = {{body.ramAt, kRamBytes}, {body.wramAt, kWramBytes}, {0, body.flagAt}};

@@ -12,9 +12,11 @@
 #include "format.h"
 
 #include "le_bytes.h"
+#include "rest_digest.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -186,10 +188,8 @@ struct Splice {
 };
 
 // The file with the two splices made (they never overlap) and the length
-// of every chunk around each of them changed to match, or set to 0 with
-// `zeroLengths`.
-FormatError spliceFile(ByteSpan file, const Parsed& parsed, Splice first, Splice second, bool zeroLengths,
-                       Bytes& out)
+// of every chunk around each of them changed to match.
+FormatError spliceFile(ByteSpan file, const Parsed& parsed, Splice first, Splice second, Bytes& out)
 {
     const MemoryChunk* chunks[2] = {&parsed.ram, &parsed.wram};
     if (first.at > second.at) {
@@ -230,12 +230,46 @@ FormatError spliceFile(ByteSpan file, const Parsed& parsed, Splice first, Splice
                     length += static_cast<long long>(s.bytes->size()) - static_cast<long long>(s.size);
             if (length < 0 || length > 0xFFFFFFFFLL)
                 return FormatError::TooLarge;
-            if (zeroLengths)
-                length = 0;
             putU32(out.data(), moved(chunk.at) + kLengthAt, static_cast<std::uint32_t>(length));
         }
     }
     return FormatError::None;
+}
+
+// The rest of the file: the file without the two data chunks' contents and
+// with the lengths of the chunks around them (theirs too) read as 0, the
+// same whether they are stored raw or compressed; fed to the digest piece
+// by piece, never made whole.
+void digestRest(ByteSpan file, const Parsed& parsed, Bytes& out)
+{
+    struct Piece {
+        std::size_t at;
+        std::size_t size;
+        bool dropped;  // left out, or else read as zeros
+    };
+    Piece pieces[2 * (1 + sizeof(MemoryChunk::path) / sizeof(Chunk))];
+    std::size_t count = 0;
+    for (const MemoryChunk* chunk : {&parsed.ram, &parsed.wram}) {
+        pieces[count++] = {chunk->data().dataAt(), chunk->data().length, true};
+        for (int i = 0; i < chunk->depth; ++i)
+            pieces[count++] = {chunk->path[i].at + kLengthAt, 4, false};
+    }
+    for (std::size_t i = 1; i < count; ++i)  // in file order: a few, sorted in place
+        for (std::size_t j = i; j > 0 && pieces[j].at < pieces[j - 1].at; --j)
+            std::swap(pieces[j], pieces[j - 1]);
+    RestDigest rest;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Piece& piece = pieces[i];
+        if (piece.at < copied)
+            continue;  // a chunk on the way to both memories
+        rest.add(file.data + copied, piece.at - copied);
+        if (!piece.dropped)
+            rest.addZeros(piece.size);
+        copied = piece.at + piece.size;
+    }
+    rest.add(file.data + copied, file.size - copied);
+    rest.finish(out);
 }
 
 // What locate notes (see Located): `places` are the chunks on the way to
@@ -270,18 +304,7 @@ FormatError locateNestopia(ByteSpan file, Located& found)
     FormatError error = parse(file, parsed);
     if (error != FormatError::None)
         return error;
-    // The file without the two data chunks' contents and with the lengths
-    // around them set to 0: the same whether they are stored raw or
-    // compressed.
-    Bytes none;
-    const Chunk& ram = parsed.ram.data();
-    const Chunk& wram = parsed.wram.data();
-    error = spliceFile(file, parsed, {ram.dataAt(), ram.length, &none}, {wram.dataAt(), wram.length, &none}, true,
-                       found.rest);
-    if (error != FormatError::None) {
-        clearLocated(found);
-        return error;
-    }
+    digestRest(file, parsed, found.rest);
     std::memcpy(found.memory.ram, parsed.ramBytes.data(), kRamBytes);
     std::memcpy(found.memory.wram, parsed.wramBytes.data(), kWramBytes);
     found.format = StateFormat::Nestopia;
@@ -323,7 +346,7 @@ FormatError rebuildNestopia(ByteSpan file, const Located& found, const ConsoleMe
     const Chunk& ramChunk = parsed.ram.data();
     const Chunk& wramChunk = parsed.wram.data();
     return spliceFile(file, parsed, {ramChunk.dataAt(), ramChunk.length, &ram},
-                      {wramChunk.dataAt(), wramChunk.length, &wram}, false, out);
+                      {wramChunk.dataAt(), wramChunk.length, &wram}, out);
 }
 
 }  // namespace

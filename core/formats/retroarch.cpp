@@ -3,6 +3,7 @@
 // own state, read and written by that core's unit.
 #include "format.h"
 #include "le_bytes.h"
+#include "rest_digest.h"
 #include "span_fields.h"
 #include "zlib_stream.h"
 
@@ -48,8 +49,10 @@ FormatError unwrapRzip(ByteSpan file, Bytes& content, std::uint32_t& chunkSize)
     if (total > kMaxContentBytes)
         return FormatError::TooLarge;
 
+    // Each chunk is inflated straight onto the end of the content, into no
+    // more room than the chunk size and what the total size leaves allow:
+    // a chunk that makes more is refused as soon as it passes that.
     std::size_t at = kRzipHeaderBytes;
-    Bytes chunk;
     while (content.size() < total) {
         std::uint32_t compressedSize = 0;
         if (!u32At(file, at, compressedSize))
@@ -59,14 +62,21 @@ FormatError unwrapRzip(ByteSpan file, Bytes& content, std::uint32_t& chunkSize)
             return FormatError::BadHeader;
         if (file.size - at < compressedSize)
             return FormatError::Truncated;
+        const std::size_t left = static_cast<std::size_t>(total) - content.size();
+        const std::size_t limit = chunkSize < left ? chunkSize : left;
+        const std::size_t needed = content.size() + limit;
+        if (content.capacity() < needed) {
+            // Doubled as the content grows, never past its total.
+            const std::size_t doubled = 2 * content.capacity();
+            content.reserve(doubled < needed ? needed : doubled < total ? doubled : static_cast<std::size_t>(total));
+        }
+        const std::size_t before = content.size();
         std::size_t used = 0;
-        FormatError result = inflateStream({file.data + at, compressedSize}, chunkSize, chunk, &used);
+        FormatError result = inflateStreamAppend({file.data + at, compressedSize}, limit, content, &used);
         if (result == FormatError::TooLarge)
-            return FormatError::ChunkTooLarge;
-        if (result != FormatError::None || used != compressedSize || chunk.empty() ||
-            content.size() + chunk.size() > total)
+            return limit == chunkSize ? FormatError::ChunkTooLarge : FormatError::InflateFailed;
+        if (result != FormatError::None || used != compressedSize || content.size() == before)
             return FormatError::InflateFailed;
-        content.insert(content.end(), chunk.begin(), chunk.end());
         at += compressedSize;
     }
     if (at != file.size)
@@ -96,21 +106,17 @@ Bytes wrapRzip(const Bytes& content, std::uint32_t chunkSize, FormatError& resul
     return out;
 }
 
-// One RASTATE block: its header's place, its data, and where its padding ends.
-struct Block {
-    std::size_t at;
-    std::size_t dataAt;
-    std::size_t size;
-    std::size_t end;
+// The core's state's block, MEM: its header's place, its data, and where
+// its padding ends. The other blocks are walked past and never kept: a
+// state may hold any number of them.
+struct MemBlock {
+    std::size_t at = 0;
+    std::size_t dataAt = 0;
+    std::size_t size = 0;
+    std::size_t end = 0;
 };
 
-struct Rastate {
-    std::vector<Block> blocks;
-    std::size_t memIndex = 0;
-    std::size_t tailAt = 0;  // after END: kept as it is
-};
-
-FormatError readRastate(ByteSpan content, Rastate& state)
+FormatError readRastate(ByteSpan content, MemBlock& mem)
 {
     bool memFound = false;
     std::size_t at = kRastateHeaderBytes;
@@ -121,27 +127,25 @@ FormatError readRastate(ByteSpan content, Rastate& state)
         const std::size_t dataAt = at + kBlockHeaderBytes;
         if (content.size - dataAt < size || content.size - dataAt < padded(size))
             return FormatError::LengthPastParent;
-        const bool isMem = hasId(content, at, "MEM ");
-        if (isMem) {
+        const std::size_t next = dataAt + padded(size);
+        if (hasId(content, at, "MEM ")) {
             if (memFound)
                 return FormatError::BadHeader;  // two core states
             memFound = true;
-            state.memIndex = state.blocks.size();
+            mem = {at, dataAt, size, next};
         }
-        state.blocks.push_back({at, dataAt, size, dataAt + padded(size)});
-        at = dataAt + padded(size);
-        if (hasId(content, state.blocks.back().at, "END "))
+        if (hasId(content, at, "END "))
             break;
+        at = next;
     }
-    state.tailAt = at;
     return memFound ? FormatError::None : FormatError::MissingCoreState;
 }
 
 // What locate notes (see Located): `form` has kRzip when the file is rzip,
 // and then `payload` holds what it wraps and `param` its chunk size, and
 // kRastate for RASTATE blocks; places[0] is the core's state inside that
-// content, places[1] on the blocks, each with its padding; `inner` is what
-// the core's unit found in its state.
+// content, and for RASTATE places[1] its block, with its header and
+// padding; `inner` is what the core's unit found in its state.
 constexpr std::uint32_t kRzip = 1;
 constexpr std::uint32_t kRastate = 2;
 
@@ -150,7 +154,7 @@ ByteSpan contentOf(ByteSpan file, const Located& found)
     return found.form & kRzip ? spanOf(found.payload) : file;
 }
 
-FormatError unwrap(ByteSpan file, Located& found, std::size_t& memIndex)
+FormatError unwrap(ByteSpan file, Located& found)
 {
     ByteSpan content = file;
     if (detectStateFormat(file) == StateFormat::RetroArchRzip) {
@@ -163,15 +167,12 @@ FormatError unwrap(ByteSpan file, Located& found, std::size_t& memIndex)
     found.places.push_back({0, content.size});
     if (detectStateFormat(content) == StateFormat::RetroArch) {
         found.form |= kRastate;
-        Rastate state;
-        FormatError result = readRastate(content, state);
+        MemBlock mem;
+        FormatError result = readRastate(content, mem);
         if (result != FormatError::None)
             return result;
-        for (const Block& block : state.blocks)
-            found.places.push_back({block.at, block.end - block.at});
-        memIndex = state.memIndex;
-        const Block& mem = state.blocks[memIndex];
         found.places[0] = {mem.dataAt, mem.size};
+        found.places.push_back({mem.at, mem.end - mem.at});
     }
     if (found.places[0].size == 0)
         return FormatError::MissingCoreState;
@@ -181,13 +182,21 @@ FormatError unwrap(ByteSpan file, Located& found, std::size_t& memIndex)
 FormatError locateRetroArch(ByteSpan file, Located& found)
 {
     clearLocated(found);
-    std::size_t memIndex = 0;
-    FormatError result = unwrap(file, found, memIndex);
+    FormatError result = unwrap(file, found);
     if (result == FormatError::None) {
         const ByteSpan content = contentOf(file, found);
         const ByteSpan core = {content.data + found.places[0].at, found.places[0].size};
-        const FormatUnit* unit = unitFor(detectStateFormat(core));
-        if (!unit || unit == &kRetroArchUnit)
+        // RetroArch writes the core's state as the core gives it, never
+        // packed or wrapped once more. Another of RetroArch's own states is
+        // no core's; any other wrapper is told by its first bytes alone,
+        // nothing inside it unpacked or read.
+        const StateFormat wrapper = wrapperOf(core);
+        const FormatUnit* unit = wrapper == StateFormat::Unknown ? unitFor(detectStateFormat(core)) : nullptr;
+        if (wrapper == StateFormat::RetroArchRzip || wrapper == StateFormat::RetroArch)
+            result = FormatError::UnknownCoreState;
+        else if (wrapper != StateFormat::Unknown)
+            result = FormatError::NestedWrapper;
+        else if (!unit)
             result = FormatError::UnknownCoreState;
         else {
             found.inner.reset(new Located);
@@ -202,23 +211,19 @@ FormatError locateRetroArch(ByteSpan file, Located& found)
     found.format = detectStateFormat(file);
     found.memory = found.inner->memory;
 
-    // Every block but the core's state as it is, then the core's own rest.
+    // Every byte of the blocks but the core's state (of whose block only
+    // the id counts), and what follows them, then the core's own rest.
     const ByteSpan content = contentOf(file, found);
-    Bytes& rest = found.rest;
-    rest.push_back(static_cast<std::uint8_t>(found.inner->format));
+    RestDigest rest;
+    rest.addByte(static_cast<std::uint8_t>(found.inner->format));
     if (found.form & kRastate) {
-        // The blocks are places[1] on; the core's state is in the one whose
-        // data places[0] is, of which only the id counts.
-        for (std::size_t i = 1; i < found.places.size(); ++i) {
-            const Place& block = found.places[i];
-            const bool mem = i - 1 == memIndex;
-            const std::size_t end = mem ? block.at + 4 : block.at + block.size;
-            rest.insert(rest.end(), content.data + block.at, content.data + end);
-        }
-        const Place& last = found.places.back();
-        rest.insert(rest.end(), content.data + last.at + last.size, content.data + content.size);
+        const Place& mem = found.places[1];
+        rest.add(content.data + kRastateHeaderBytes, mem.at + 4 - kRastateHeaderBytes);
+        rest.add(content.data + mem.at + mem.size, content.size - mem.at - mem.size);
     }
-    rest.insert(rest.end(), found.inner->rest.begin(), found.inner->rest.end());
+    rest.add(spanOf(found.inner->rest));
+    rest.finish(found.rest);
+    Bytes().swap(found.inner->rest);
     return FormatError::None;
 }
 
@@ -238,20 +243,15 @@ FormatError rebuildRetroArch(ByteSpan file, const Located& found, const ConsoleM
     if (found.form & kRastate) {
         // The blocks as they were; the core's state with its new size and
         // its padding made again.
-        content.assign(old.data, old.data + kRastateHeaderBytes);
-        for (std::size_t i = 1; i < found.places.size(); ++i) {
-            const Place& block = found.places[i];
-            if (block.at + kBlockHeaderBytes != corePlace.at) {
-                content.insert(content.end(), old.data + block.at, old.data + block.at + block.size);
-                continue;
-            }
-            content.insert(content.end(), old.data + block.at, old.data + block.at + 4);
-            appendU32(content, static_cast<std::uint32_t>(core.size()));
-            content.insert(content.end(), core.begin(), core.end());
-            content.resize(content.size() + padded(core.size()) - core.size(), 0);
-        }
-        const Place& last = found.places.back();
-        content.insert(content.end(), old.data + last.at + last.size, old.data + old.size);
+        const Place& mem = found.places[1];
+        const std::size_t after = mem.at + mem.size;
+        content.reserve(old.size - mem.size + kBlockHeaderBytes + padded(core.size()));
+        content.assign(old.data, old.data + mem.at + 4);
+        appendU32(content, static_cast<std::uint32_t>(core.size()));
+        content.insert(content.end(), core.begin(), core.end());
+        content.resize(content.size() + padded(core.size()) - core.size(), 0);
+        Bytes().swap(core);
+        content.insert(content.end(), old.data + after, old.data + old.size);
     } else {
         content = std::move(core);
     }

@@ -51,6 +51,14 @@ constexpr std::size_t kEndDirectoryAt = 16;
 constexpr std::size_t kEndCommentLengthAt = 20;
 constexpr std::size_t kMaxComment = 0xFFFF;
 
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr std::size_t kZip64LocatorBytes = 20;
+constexpr std::uint32_t kZip64ExtraId = 0x0001;
+
+// BizHawk's states hold about ten entries (a dozen with a movie's logs);
+// an archive of more than this is no state of BizHawk's.
+constexpr std::size_t kMaxEntries = 1000;
+
 constexpr std::uint16_t kEncrypted = 1 << 0;
 constexpr std::uint16_t kHasDescriptor = 1 << 3;
 constexpr std::uint32_t kZip64Mark = 0xFFFFFFFF;
@@ -87,6 +95,20 @@ bool findEnd(ByteSpan file, std::size_t& endAt)
     return false;
 }
 
+// Whether the extra field of `length` bytes at `at` holds zip64's sizes.
+bool hasZip64Extra(const std::uint8_t* d, std::size_t at, std::size_t length)
+{
+    std::size_t field = 0;
+    while (length - field >= 4) {
+        if (u16(d, at + field) == kZip64ExtraId)
+            return true;
+        field += 4 + u16(d, at + field + 2);
+        if (field > length)
+            break;
+    }
+    return false;
+}
+
 // Reads one directory record at `at` (inside the directory, which ends at
 // `end`) and the local header it points to; `next` is where the next record
 // begins.
@@ -110,7 +132,8 @@ FormatError readEntry(ByteSpan file, std::size_t at, std::size_t end, std::size_
     const std::uint32_t dataSize = u32(d, at + kRecordDataSizeAt);
     const std::uint32_t size = u32(d, at + kRecordSizeAt);
     const std::uint32_t localAt = u32(d, at + kRecordLocalAt);
-    if (dataSize == kZip64Mark || size == kZip64Mark || localAt == kZip64Mark || u16(d, at + kRecordDiskAt) != 0)
+    if (dataSize == kZip64Mark || size == kZip64Mark || localAt == kZip64Mark || u16(d, at + kRecordDiskAt) != 0 ||
+        hasZip64Extra(d, at + kRecordBytes + nameLength, u16(d, at + kRecordExtraLengthAt)))
         return FormatError::UnreadableArchive;
     if (entry.flags & kEncrypted || (entry.method != kZipStored && entry.method != kZipDeflated))
         return FormatError::UnreadableArchive;
@@ -133,6 +156,10 @@ FormatError readEntry(ByteSpan file, std::size_t at, std::size_t end, std::size_
     if (localName != nameLength || directoryAt - localAt - kLocalBytes < localName + localExtra ||
         std::memcmp(d + localAt + kLocalBytes, entry.name, nameLength) != 0)
         return FormatError::BadArchive;
+    // zip64's sizes in the local header alone, as some archivers write them.
+    if (u32(d, localAt + kLocalDataSizeAt) == kZip64Mark || u32(d, localAt + kLocalSizeAt) == kZip64Mark ||
+        hasZip64Extra(d, localAt + kLocalBytes + localName, localExtra))
+        return FormatError::UnreadableArchive;
     entry.dataAt = localAt + kLocalBytes + localName + localExtra;
     if (directoryAt - entry.dataAt < entry.dataSize)
         return FormatError::BadArchive;
@@ -177,6 +204,10 @@ FormatError readZip(ByteSpan file, ZipArchive& zip)
     if (!findEnd(file, endAt))
         return FormatError::BadArchive;
     const std::uint8_t* d = file.data;
+    // zip64 keeps its own end record, and a locator of it just before this
+    // one, even where the sizes would fit this one's fields.
+    if (endAt >= kZip64LocatorBytes && u32(d, endAt - kZip64LocatorBytes) == kZip64LocatorSignature)
+        return FormatError::UnreadableArchive;
     const std::size_t count = u16(d, endAt + kEndEntriesAt);
     const std::uint32_t directorySize = u32(d, endAt + kEndDirectorySizeAt);
     const std::uint32_t directoryAt = u32(d, endAt + kEndDirectoryAt);
@@ -185,6 +216,8 @@ FormatError readZip(ByteSpan file, ZipArchive& zip)
     if (u16(d, endAt + kEndDiskAt) != 0 || u16(d, endAt + kEndDirectoryDiskAt) != 0 ||
         u16(d, endAt + kEndDiskEntriesAt) != count)
         return FormatError::UnreadableArchive;
+    if (count > kMaxEntries)
+        return FormatError::TooManyEntries;
     // The directory ends where the end record begins.
     if (directoryAt > endAt || endAt - directoryAt != directorySize)
         return FormatError::BadArchive;
@@ -222,15 +255,22 @@ FormatError readZip(ByteSpan file, ZipArchive& zip)
             return FormatError::BadArchive;
         }
     }
-    for (std::size_t i = 0; i < zip.entries.size(); ++i)
-        for (std::size_t j = i + 1; j < zip.entries.size(); ++j) {
-            const ZipEntry& a = zip.entries[i];
-            const ZipEntry& b = zip.entries[j];
-            if (keyLength(a) == keyLength(b) && std::memcmp(a.name, b.name, keyLength(a)) == 0) {
-                zip.entries.clear();
-                return FormatError::BadArchive;
-            }
+    // Names sorted as BizHawk looks them up: two alike are then neighbours.
+    std::vector<const ZipEntry*> byKey(byPlace);
+    std::sort(byKey.begin(), byKey.end(), [](const ZipEntry* a, const ZipEntry* b) {
+        const std::size_t la = keyLength(*a), lb = keyLength(*b);
+        if (la != lb)
+            return la < lb;
+        return std::memcmp(a->name, b->name, la) < 0;
+    });
+    for (std::size_t i = 1; i < byKey.size(); ++i) {
+        const ZipEntry& a = *byKey[i - 1];
+        const ZipEntry& b = *byKey[i];
+        if (keyLength(a) == keyLength(b) && std::memcmp(a.name, b.name, keyLength(a)) == 0) {
+            zip.entries.clear();
+            return FormatError::BadArchive;
         }
+    }
     return FormatError::None;
 }
 

@@ -42,7 +42,8 @@ bool hasZipMagic(ByteSpan file);
 // headers that do not agree, entries that overlap or run outside it),
 // UnreadableArchive for what the editor does not read (zip64, an archive on
 // several disks, an encrypted entry, a method other than stored and
-// deflate).
+// deflate), TooManyEntries for more entries than any BizHawk state holds
+// (it holds about ten; more than 1,000 are refused before any is read).
 FormatError readZip(ByteSpan file, ZipArchive& zip);
 
 // The entry whose name, without what follows its last '.', is `key`

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,6 +76,15 @@ std::uint32_t readU32(const std::uint8_t* p)
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// The most that `compressed` bytes of deflate data can make: deflate's
+// ratio is at most 1032 to 1 (a 258-byte match in two bits). A size a
+// header gives beyond this is not believed, and no room is made for it.
+std::size_t mostInflated(std::size_t compressed)
+{
+    constexpr std::size_t kMostRatio = 1032;
+    return compressed > SIZE_MAX / kMostRatio - 1 ? SIZE_MAX : (compressed + 1) * kMostRatio;
+}
+
 // The magic and the one method gzip has: deflate.
 bool isGzipHeader(const std::uint8_t* p)
 {
@@ -86,6 +96,12 @@ bool isGzipHeader(const std::uint8_t* p)
 FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used)
 {
     out.clear();
+    return inflateStreamAppend(compressed, limit, out, used);
+}
+
+FormatError inflateStreamAppend(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used)
+{
+    const std::size_t base = out.size();
     if (used)
         *used = 0;
     if (compressed.size == 0)
@@ -94,27 +110,28 @@ FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, st
     if (!d)
         return FormatError::InflateFailed;
     // The result's size is not known: a guess from the input, doubled
-    // while the stream does not fit, up to the limit.
+    // while the stream does not fit, up to the limit. Room is only ever made
+    // for what the stream has shown it makes, never for what a header says.
+    limit = std::min(limit, mostInflated(compressed.size));
     std::size_t size = std::min(limit, std::max<std::size_t>(compressed.size * 8, 256 * 1024));
     for (;;) {
-        out.resize(size);
+        if (base == 0 && out.capacity() < size)
+            Bytes().swap(out);  // nothing to keep: the old room goes before the new is made
+        out.resize(base + size);
         std::size_t in = 0, made = 0;
         libdeflate_result result = libdeflate_zlib_decompress_ex(
-            d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+            d, compressed.data, compressed.size, out.empty() ? room(out) : out.data() + base, size, &in, &made);
         if (result == LIBDEFLATE_SUCCESS) {
-            out.resize(made);
+            out.resize(base + made);
             if (used)
                 *used = in;
             return FormatError::None;
         }
-        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
-            out.clear();
+        out.resize(base);
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
             return FormatError::InflateFailed;
-        }
-        if (size == limit) {
-            out.clear();
+        if (size == limit)
             return FormatError::TooLarge;
-        }
         size = limit - size < size ? limit : 2 * size;
     }
 }
@@ -131,7 +148,7 @@ FormatError inflateToExactly(ByteSpan compressed, std::size_t expectedSize, Byte
     if (compressed.size == 0)
         return FormatError::InflateFailed;
     libdeflate_decompressor* d = decompressor();
-    if (!d)
+    if (!d || expectedSize > mostInflated(compressed.size))
         return FormatError::InflateFailed;
     out.resize(expectedSize);
     std::size_t in = 0, made = 0;
@@ -167,18 +184,27 @@ FormatError inflateGzip(ByteSpan compressed, std::size_t limit, Bytes& out)
     if (!d)
         return FormatError::InflateFailed;
     // The trailer's size is only believed once the data makes it: a member
-    // cut short or damaged at its end says anything there. So a member is
-    // too large only when its data does go past the limit.
+    // cut short or damaged at its end says anything there, and a whole
+    // member of 4 GiB or more keeps only its size modulo 2^32. So the data
+    // is inflated into room for that size (within the limit), and where it
+    // makes more, once more into room for the limit: a member is too large
+    // only when its data does go past the limit.
     const std::size_t size = readU32(compressed.data + compressed.size - 4);
-    out.resize(std::min(size, limit));
-    std::size_t in = 0, made = 0;
-    libdeflate_result result = libdeflate_gzip_decompress_ex(
-        d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
-    if (result == LIBDEFLATE_SUCCESS && made == size && in == compressed.size)
-        return FormatError::None;
-    out.clear();
-    return result == LIBDEFLATE_INSUFFICIENT_SPACE && size >= limit ? FormatError::TooLarge
-                                                                     : FormatError::InflateFailed;
+    limit = std::min(limit, mostInflated(compressed.size));
+    std::size_t space = std::min(size, limit);
+    for (;;) {
+        out.resize(space);
+        std::size_t in = 0, made = 0;
+        libdeflate_result result = libdeflate_gzip_decompress_ex(
+            d, compressed.data, compressed.size, room(out), out.size(), &in, &made);
+        if (result == LIBDEFLATE_SUCCESS && made == size && in == compressed.size)
+            return FormatError::None;
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || space == limit) {
+            out.clear();
+            return result == LIBDEFLATE_INSUFFICIENT_SPACE ? FormatError::TooLarge : FormatError::InflateFailed;
+        }
+        space = limit;
+    }
 }
 
 FormatError deflateGzip(ByteSpan data, int level, const std::uint8_t* header, Bytes& out)

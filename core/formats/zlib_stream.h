@@ -13,6 +13,9 @@ FormatError inflateExact(ByteSpan compressed, std::size_t expectedSize, Bytes& o
 // `used` receives how many input bytes the stream took. InflateFailed if it
 // does not end within `compressed`, TooLarge past `limit`.
 FormatError inflateStream(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used);
+// The same, with what it makes appended to `out`, which keeps what it held
+// (also on failure).
+FormatError inflateStreamAppend(ByteSpan compressed, std::size_t limit, Bytes& out, std::size_t* used);
 
 // Compresses `data` into one zlib stream at `level` (zlib's scale: 0-9, or
 // -1 for zlib's default), never larger than zlib's own stream at that level

@@ -112,6 +112,11 @@ TEST(Compression, GzipMembersThatDoNotFitAreRefused)
     }
     Bytes out;
     EXPECT_EQ(inflateGzip(spanOf(good), data.size() - 1, out), FormatError::TooLarge) << "one byte past the limit";
+    // gzip keeps the size modulo 2^32: a member of 4 GiB and 100 bytes says
+    // 100. Its data going past the limit makes it too large, not damaged.
+    Bytes wrapped = good;
+    putU32At(wrapped, trailer + 4, 100);
+    EXPECT_EQ(inflateGzip(spanOf(wrapped), data.size() - 1, out), FormatError::TooLarge) << "a size field wrapped";
 
 }
 

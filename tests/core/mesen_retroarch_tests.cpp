@@ -314,6 +314,12 @@ std::vector<Refusal> refusedFiles()
         [](Bytes& f) { put32(f, 12, get32(f, 12) + 1); });
     add("rzip bytes after the last chunk", rzip, FormatError::BadHeader, [](Bytes& f) { f.push_back(0); });
     add("rzip around rzip", wrapRzip(rzip, 4096), FormatError::UnknownCoreState, none);
+    // A core's state is never packed or wrapped again inside RetroArch's.
+    add("RASTATE around a gzip member", wrapRastate(makeLemuroidState(memory), false), FormatError::NestedWrapper,
+        none);
+    add("rzip around a gzip member", wrapRzip(makeLemuroidState(memory), 4096), FormatError::NestedWrapper, none);
+    add("RASTATE around a BizHawk state", wrapRastate(makeBizHawkState(memory, BizHawkForm()), false),
+        FormatError::NestedWrapper, none);
     add("RASTATE around a QuickNES state cut short", wrapRastate(makeQuickNesState(memory), false),
         FormatError::Truncated, [](Bytes& f) { put32(f, find(f, "MEM ") + 4, get32(f, find(f, "MEM ") + 4) - 8); });
     return cases;

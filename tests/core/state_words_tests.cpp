@@ -31,7 +31,7 @@ TEST(StateWords, EveryFormatReasonAndEntryHasWordsOfItsOwn)
     }
     EXPECT_EQ(names.count(stateFormatName(StateFormat::Unknown)), 0u);
     std::set<std::string> reasons;
-    for (int r = 1; r <= static_cast<int>(FormatError::RepeatedName); ++r) {
+    for (int r = 1; r <= static_cast<int>(FormatError::DamagedCoreState); ++r) {
         // Told in words of their own (describeNesticle, describeMissingMark).
         if (r == static_cast<int>(FormatError::OtherKindOfFile) || r == static_cast<int>(FormatError::MissingMark))
             continue;

@@ -215,7 +215,29 @@ struct StateForm {
     bool compressed;                    // as Mednafen writes it
     std::uint32_t previewLines;         // the preview's height: the memories' offsets move with it
     std::vector<std::string> settings;  // that make it write so
+    bool hugeInputVariable = false;     // the first variable of MDFNRINP then claims 0xFFFFFFFF bytes
 };
+
+// Makes the first variable of the section MDFNRINP (the input ports' data)
+// claim 0xFFFFFFFF bytes, far past its section and the state. Mednafen's
+// loader skips a variable of a size other than its own by that size, which
+// ends the section (state.cpp, ReadStateChunk); it refuses only a variable
+// it reads past the end of the state.
+void claimHugeInputVariable(Bytes& content)
+{
+    std::size_t at = kHeaderBytes + std::size_t(u32At(content, 24)) * u32At(content, 28) * 3;
+    while (at + kSectionNameBytes + 4 <= content.size()) {
+        if (std::strncmp(reinterpret_cast<const char*>(&content[at]), "MDFNRINP", kSectionNameBytes) == 0) {
+            const std::size_t variable = at + kSectionNameBytes + 4;
+            const std::size_t sizeAt = variable + 1 + content[variable];
+            for (int i = 0; i < 4; ++i)
+                content[sizeAt + i] = 0xFF;
+            return;
+        }
+        at += kSectionNameBytes + 4 + u32At(content, at + kSectionNameBytes);
+    }
+    ADD_FAILURE() << "no section MDFNRINP";
+}
 
 void PrintTo(const StateForm& value, std::ostream* out) { *out << value.name; }
 
@@ -223,6 +245,7 @@ const StateForm kForms[] = {
     {"gzip", true, 224, {}},
     {"raw", false, 224, {"-filesys.state_comp_level", "-1"}},
     {"raw_all_lines", false, 240, {"-filesys.state_comp_level", "-1", "-nes.slstart", "0", "-nes.slend", "239"}},
+    {"raw_input_variable_past_its_section", false, 224, {"-filesys.state_comp_level", "-1"}, true},
 };
 
 class MednafenStates : public ::testing::TestWithParam<StateForm> {
@@ -274,6 +297,10 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     EXPECT_EQ(isGzip(real), form.compressed);
     ASSERT_TRUE(contentOf(real, content));
     EXPECT_EQ(u32At(content, 28), form.previewLines) << "the preview's height";
+    if (form.hugeInputVariable) {
+        claimHugeInputVariable(content);
+        real = content;
+    }
     static ConsoleMemory found;
     ASSERT_TRUE(memoriesOf(content, found)) << "no RAM in CPU or no WRAM in MAPR";
     EXPECT_EQ(firstDifference(found, known), "");

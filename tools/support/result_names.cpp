@@ -77,6 +77,9 @@ std::string formatErrorName(FormatError error)
     case FormatError::UnreadableArchive: return "UnreadableArchive";
     case FormatError::BadChecksum: return "BadChecksum";
     case FormatError::RepeatedName: return "RepeatedName";
+    case FormatError::NestedWrapper: return "NestedWrapper";
+    case FormatError::TooManyEntries: return "TooManyEntries";
+    case FormatError::DamagedCoreState: return "DamagedCoreState";
     }
     return numbered("FormatError", static_cast<int>(error));
 }
