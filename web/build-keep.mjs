@@ -21,7 +21,7 @@ const web = join(root, "web");
 const NAME = "Quillfen Savestate Editor";
 const LIGHT = { theme: "#2a4d8f", background: "#f6f6f3" };
 
-for (const file of ["start.js", "_headers"]) copyFileSync(join(web, file), join(out, file));
+copyFileSync(join(web, "_headers"), join(out, "_headers"));
 
 // ---- icons and manifest ---------------------------------------------------
 

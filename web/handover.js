@@ -3,7 +3,10 @@
 // emulator) where the browser can share files, downloaded elsewhere.
 "use strict";
 
+let downloadsStarted = 0; // the browser carries on with each after it is handed over
+
 function download(name, bytes) {
+  downloadsStarted++;
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
   const link = el("a", { href: url, download: name });
   document.body.append(link);

@@ -345,8 +345,8 @@ async function writeBack(handle, bytes) {
 }
 
 // One save for one intent: while a save is under way, and for a moment
-// after a file is handed to the browser (which takes a download over at
-// once), Save does nothing more and says that it is saving.
+// after a download is handed to the browser (which carries it on by
+// itself), Save does nothing more and says that it is saving.
 const SAVE_SETTLE_MS = 1000;
 let saving = false;
 
@@ -357,8 +357,9 @@ async function saveOnce(byDownload = false) {
   button.textContent = "Saving\u2026";
   button.setAttribute("aria-disabled", "true");
   try {
+    const before = downloadsStarted; // handover.js
     await save(byDownload);
-    await new Promise((resolve) => setTimeout(resolve, SAVE_SETTLE_MS));
+    if (downloadsStarted !== before) await new Promise((resolve) => setTimeout(resolve, SAVE_SETTLE_MS));
   } finally {
     saving = false;
     button.textContent = "Save";
