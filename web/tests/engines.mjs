@@ -7,7 +7,11 @@
 //             selenium-webdriver through WebKitWebDriver, on a private Xvfb
 //
 // startEngine(name) resolves to an engine; engine.newTab({ width, height,
-// colorScheme }) to a tab with the steps below. A tab narrower than WebKit's
+// colorScheme, fontSize }) to a tab with the steps below: in the colour
+// scheme asked, each engine's own way (chromium's emulation; firefox's pref
+// layout.css.prefers-color-scheme.content-override, which needs a browser
+// of its own; WebKit's GTK theme), and with the browser's default text size
+// at `fontSize` px where given. A tab narrower than WebKit's
 // window can be (447 px) shows the page in a frame of that width inside a
 // page of the test server (serve the page with `frames: true` and
 // NARROW_FRAME), and every step acts inside the frame.
@@ -139,7 +143,7 @@ class Tab {
 // ---- chromium ---------------------------------------------------------------
 
 class ChromiumTab extends Tab {
-  async start({ width, height, colorScheme }) {
+  async start({ width, height, colorScheme, fontSize }) {
     this.context = await this.engine.browser.newContext({ viewport: { width, height }, colorScheme, acceptDownloads: true,
       hasTouch: width < 600 });
     // The path of the engines without the File System Access API: the file
@@ -150,6 +154,10 @@ class ChromiumTab extends Tab {
     });
     this.page = await this.context.newPage();
     this.page.setDefaultTimeout(STEP_MS);
+    if (fontSize) {
+      const cdp = await this.context.newCDPSession(this.page);
+      await cdp.send("Page.setFontSizes", { fontSizes: { standard: fontSize, fixed: Math.round(fontSize * 13 / 16) } });
+    }
     this.pageErrors = [];
     this.page.on("pageerror", (e) => this.pageErrors.push(String(e)));
     this.page.on("dialog", (d) => d.dismiss().catch(() => {}));
@@ -198,13 +206,33 @@ const emptyFolder = (folder) => {
   mkdirSync(folder, { recursive: true });
 };
 
+// Firefox takes the scheme and the text size from prefs, which hold for the
+// whole browser: one browser for each pair, started when first asked for.
+function firefoxFor(engine, colorScheme, fontSize) {
+  const key = `${colorScheme === "dark" ? "dark" : "light"} ${fontSize || ""}`;
+  engine.firefoxes ??= new Map();
+  if (!engine.firefoxes.has(key)) {
+    const prefs = {
+      "browser.download.dir": engine.downloads, "browser.download.folderList": 2, "browser.download.useDownloadDir": true,
+      "browser.download.start_downloads_in_tmp_dir": false, "browser.download.always_ask_before_handling_new_types": false,
+      // 0 dark, 1 light: the page's prefers-color-scheme.
+      "layout.css.prefers-color-scheme.content-override": colorScheme === "dark" ? 0 : 1,
+    };
+    if (fontSize) prefs["font.size.variable.x-western"] = fontSize;
+    engine.firefoxes.set(key, puppeteer.launch({
+      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: 30000, extraPrefsFirefox: prefs,
+    }));
+  }
+  return engine.firefoxes.get(key);
+}
+
 class FirefoxTab extends Tab {
-  async start({ width, height, colorScheme }) {
-    this.context = await this.engine.browser.createBrowserContext();
+  async start({ width, height, colorScheme, fontSize }) {
+    const browser = await firefoxFor(this.engine, colorScheme, fontSize);
+    this.context = await browser.createBrowserContext();
     this.page = await this.context.newPage();
     this.page.setDefaultTimeout(STEP_MS);
     await this.page.setViewport({ width, height });
-    if (colorScheme) await this.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: colorScheme }]).catch(() => {});
     this.pageErrors = [];
     this.page.on("pageerror", (e) => this.pageErrors.push(String(e.message || e)));
     this.page.on("dialog", (d) => d.dismiss().catch(() => {}));
@@ -255,8 +283,12 @@ function watchErrors() {
 }
 
 class WebKitTab extends Tab {
-  async start({ width, height }) {
-    const options = { binary: MINIBROWSER, args: ["--automation"] };
+  async start({ width, height, colorScheme, fontSize }) {
+    // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
+    // that starts it.
+    const args = ["--automation"];
+    if (fontSize) args.push(`--default-font-size=${fontSize}`);
+    const options = { binary: colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER, args };
     const caps = new Capabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": options });
     this.driver = await timeLimit(new Builder().usingServer(this.engine.server).withCapabilities(caps).build(),
       60000, "webkit: a new session"); // MiniBrowser starts slowly on a busy machine
@@ -346,14 +378,10 @@ export async function startEngine(name) {
     engine.stopBrowser = () => engine.browser.close();
     TabKind = ChromiumTab;
   } else if (name === "firefox") {
-    engine.browser = await puppeteer.launch({
-      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: 30000,
-      extraPrefsFirefox: {
-        "browser.download.dir": engine.downloads, "browser.download.folderList": 2, "browser.download.useDownloadDir": true,
-        "browser.download.start_downloads_in_tmp_dir": false, "browser.download.always_ask_before_handling_new_types": false,
-      },
-    });
-    engine.stopBrowser = () => engine.browser.close();
+    await firefoxFor(engine, "light");
+    engine.stopBrowser = async () => {
+      for (const browser of engine.firefoxes.values()) await (await browser).close().catch(() => {});
+    };
     TabKind = FirefoxTab;
   } else if (name === "webkit") {
     // No headless mode: a private X display of its own.
@@ -366,6 +394,8 @@ export async function startEngine(name) {
     const config = join(dir, "config");
     mkdirSync(config);
     writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${engine.downloads}"\n`);
+    engine.darkBrowser = join(dir, "minibrowser-dark");
+    writeFileSync(engine.darkBrowser, `#!/bin/sh\nGTK_THEME=Adwaita:dark exec "${MINIBROWSER}" "$@"\n`, { mode: 0o755 });
     const port = await freePort();
     const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
       env: { ...process.env, DISPLAY: `:${display}`, XDG_CONFIG_HOME: config, HOME: dir }, stdio: "ignore",
@@ -384,9 +414,9 @@ export async function startEngine(name) {
   } else throw new Error(`no engine ${name}`);
 
   const tabs = new Set();
-  engine.newTab = async ({ width = 1200, height = 900, colorScheme = "light" } = {}) => {
+  engine.newTab = async ({ width = 1200, height = 900, colorScheme = "light", fontSize = 0 } = {}) => {
     const tab = new TabKind(engine);
-    await tab.start({ width, height, colorScheme });
+    await tab.start({ width, height, colorScheme, fontSize });
     tabs.add(tab);
     const close = tab.close.bind(tab);
     tab.close = async () => {

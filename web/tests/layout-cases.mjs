@@ -26,7 +26,7 @@ const DESKTOP = { width: 1100, height: 820 };
 const EDITORS = ["member", "act3", "return", "hero", "spells", "casino"];
 
 // What is wrong with the layout as it stands. Runs in the page.
-function layoutProblems() {
+export function layoutProblems() {
   const out = [];
   const doc = document.documentElement;
   const width = doc.clientWidth;
@@ -127,7 +127,7 @@ function darkValues(on) {
 }
 
 // Where Save and a field stand once the field has been edited. Runs in the page.
-function barProblems(selector) {
+export function barProblems(selector) {
   const out = [];
   const save = document.getElementById("save").getBoundingClientRect();
   if (save.top < 0 || save.bottom > innerHeight + 0.5) out.push(`Save stands at ${Math.round(save.top)}–${Math.round(save.bottom)} px`);
