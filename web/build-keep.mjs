@@ -125,8 +125,6 @@ replace(/<script src="([^"]+)" defer><\/script>\n?/g, (_, file) => {
   return "";
 }, "script");
 replace(/<link rel="(manifest|apple-touch-icon)" href="[^"]+">\n/g, "", "manifest");
-// The core is inside the page: no file of it to fetch ahead.
-replace(/<link rel="preload" href="core\.wasm"[^>]*>\n/, "", "the core's preload");
 replace(/<link rel="icon" href="icon.svg">/, `<link rel="icon" href="data:image/svg+xml;base64,${Buffer.from(icon).toString("base64")}">`, "icon");
 const policy = `default-src 'none'; script-src ${scripts.map(sha).join(" ")} 'wasm-unsafe-eval'; ` +
   `style-src ${styles.map(sha).join(" ")}; img-src data:; base-uri 'none'; form-action 'none'`;

@@ -457,9 +457,15 @@ function wireFiles() {
   });
 }
 
-// The core starts at once (its file is already on its way: index.html
-// preloads it); the page is built around it once the document is there.
-const coreStarted = (async () => QuillfenCore())();
+// The core starts at once, on its file as start.js asked for it; the page
+// is built around it once the document is there.
+async function startCore() {
+  if (!coreFile) return QuillfenCore();
+  const response = await coreFile;
+  if (!response.ok) throw new Error(`core.wasm could not be loaded (${response.status})`);
+  return QuillfenCore({ wasmBinary: new Uint8Array(await response.arrayBuffer()) });
+}
+const coreStarted = startCore();
 coreStarted.catch(() => {}); // said once the document is there
 
 window.addEventListener("DOMContentLoaded", async () => {

@@ -6,6 +6,13 @@
 // a player can act on, in place of what cannot work.
 "use strict";
 
+// The core's WebAssembly is asked for at once, beside the page's scripts
+// (page.js starts the core on it); a page opened from a folder, and
+// quillfen.html, which holds it, leave it to the core's own loader.
+const coreFile = document.querySelector('script[src="core.js"]') && location.protocol !== "file:"
+  ? fetch("core.wasm", { credentials: "same-origin" }) : null;
+if (coreFile) coreFile.catch(() => {}); // said when the core starts (page.js)
+
 // ---- the file, from the first paint -------------------------------------------
 
 // What was chosen or dropped: { name, file, handle, entry }. `file` is the

@@ -11,10 +11,11 @@
 // scheme asked, each engine's own way (chromium's emulation; firefox's pref
 // layout.css.prefers-color-scheme.content-override, which needs a browser
 // of its own; WebKit's GTK theme), and with the browser's default text size
-// at `fontSize` px where given. A tab narrower than WebKit's
+// at `fontSize` px where given (chromium and firefox). A tab narrower than WebKit's
 // window can be (447 px) shows the page in a frame of that width inside a
 // page of the test server (serve the page with `frames: true` and
-// NARROW_FRAME), and every step acts inside the frame.
+// NARROW_FRAME), and every step acts inside the frame; so does one lower
+// than 480 px.
 //
 // Tab steps (all asynchronous): goto(url), reload(), ready(), evaluate(fn, arg),
 // waitFor(fn, arg, what), find(query) (a CSS selector for the one visible
@@ -37,6 +38,7 @@ const FIREFOX = process.env.QUILLFEN_FIREFOX || "/usr/bin/firefox-esr";
 const WEBKIT_DRIVER = process.env.QUILLFEN_WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
 const MINIBROWSER = process.env.QUILLFEN_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const WEBKIT_NARROWEST = 447;
+const WEBKIT_LOWEST = 480;
 const STEP_MS = 15000;
 
 // A page of the test server that shows the page in a frame of the size asked.
@@ -286,15 +288,16 @@ class WebKitTab extends Tab {
   async start({ width, height, colorScheme, fontSize }) {
     // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
     // that starts it.
-    const args = ["--automation"];
-    if (fontSize) args.push(`--default-font-size=${fontSize}`);
-    const options = { binary: colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER, args };
+    // MiniBrowser takes no default text size.
+    if (fontSize) throw new Error("webkit: MiniBrowser cannot be given the browser's text size");
+    const options = { binary: colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER, args: ["--automation"] };
     const caps = new Capabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": options });
     this.driver = await timeLimit(new Builder().usingServer(this.engine.server).withCapabilities(caps).build(),
       60000, "webkit: a new session"); // MiniBrowser starts slowly on a busy machine
     await this.driver.manage().setTimeouts({ script: STEP_MS, pageLoad: 30000 });
-    // Its window goes no narrower than 447 px: a narrower page is a frame.
-    this.narrow = width < WEBKIT_NARROWEST ? { width, height } : null;
+    // Its window goes no narrower than 447 px, and its own bars take some of
+    // its height: a narrower or a low page (a phone on its side) is a frame.
+    this.narrow = width < WEBKIT_NARROWEST || height < WEBKIT_LOWEST ? { width, height } : null;
     await this.driver.manage().window().setRect(this.narrow ? { width: 800, height: height + 200 } : { width, height });
   }
   async goto(url) {

@@ -202,11 +202,11 @@ export function startCases(name, cases) {
     copyFileSync(cases.sample("bizhawk.QuickNes.QuickSave1.State").path, long);
     const junk = join(dir, "picture.png");
     writeFileSync(junk, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), Buffer.alloc(4000, 7)]));
-    const upright = await cases.engine.newTab(PHONE);
-    const sideways = await cases.engine.newTab(SIDEWAYS);
+    // One tab at a time: WebKit's driver runs one session.
+    let tab = null;
     try {
-      const views = {};
-      for (const [tab, how] of [[upright, "upright"], [sideways, "on its side"]]) {
+      for (const [size, how] of [[PHONE, "upright"], [SIDEWAYS, "on its side"]]) {
+        tab = await cases.engine.newTab(size);
         await tab.goto(cases.server.url);
         await tab.ready();
         await tab.openFile(long, cases.KIND.newer);
@@ -222,10 +222,17 @@ export function startCases(name, cases) {
         else assert.ok(view.name === LONG_NAME || /^The Long.*\u2026.*\.State$/.test(view.name), view.name);
         assert.ok(view.nameFits && view.saveInView, `${name}, ${how}: ${JSON.stringify(view)}`);
         assert.deepEqual(view.scrolls, [], `${name}, ${how}: nothing scrolls in the foot`);
-        views[how] = view;
+        if (how === "upright") {
+          // The word of success goes by itself.
+          await tab.waitFor(() => document.querySelector(".message-row").hidden, null, "the word of success to go",
+            SAID_MS + 6000);
+          assert.deepEqual(await tab.errors(), []);
+          await tab.close();
+        }
       }
       // A refusal, with the file still open: it too keeps to a third, the
-      // rest of it a tap away.
+      // rest of it a tap away; and it stays.
+      const sideways = tab;
       await sideways.openFile(junk, cases.KIND.newer);
       const refused = await sideways.evaluate(footView);
       assert.equal(refused.kind, "error");
@@ -237,16 +244,12 @@ export function startCases(name, cases) {
           document.getElementById("whole-text").textContent), refused.message);
         await sideways.click("#whole-close");
       }
-      // The word of success goes by itself; the refusal stays.
-      await upright.waitFor(() => document.querySelector(".message-row").hidden, null, "the word of success to go", SAID_MS + 6000);
-      await new Promise((r) => setTimeout(r, 1000));
+      await new Promise((r) => setTimeout(r, SAID_MS + 1000));
       const still = await sideways.evaluate(footView);
       assert.match(still.message, /Nothing was loaded/, `${name}: the refusal stays`);
-      assert.deepEqual(await upright.errors(), []);
       assert.deepEqual(await sideways.errors(), []);
     } finally {
-      await upright.close();
-      await sideways.close();
+      await tab?.close();
     }
   });
 
@@ -274,7 +277,8 @@ export function startCases(name, cases) {
     }
   });
 
-  test(`${name}: with the browser's text at 150 %, the page at 360 px holds, Save in reach`, options, async () => {
+  const sized = name === "webkit" && !missing ? { skip: "MiniBrowser cannot be given the browser's text size" } : options;
+  test(`${name}: with the browser's text at 150 %, the page at 360 px holds, Save in reach`, sized, async () => {
     const tab = await cases.engine.newTab({ ...PHONE, fontSize: 24 });
     try {
       await tab.goto(cases.server.url);
