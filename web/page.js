@@ -122,7 +122,7 @@ function fitFoot() {
   fitFileName();
   const box = document.getElementById("message");
   const more = document.getElementById("message-more");
-  box.style.maxHeight = "";
+  box.style.maxHeight = box.style.paddingBottom = box.style.borderBottom = "";
   more.hidden = true;
   if (box.parentElement.hidden) return;
   const foot = document.getElementById("bar");
@@ -132,9 +132,14 @@ function fitFoot() {
   const style = getComputedStyle(box);
   const line = parseFloat(style.lineHeight) || 1.35 * parseFloat(style.fontSize);
   const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-  for (let lines = Math.max(1, Math.floor((box.clientHeight - padding) / line)); lines >= 1; lines--) {
-    box.style.maxHeight = `${lines * line + padding}px`;
-    if (lines === 1 || foot.getBoundingClientRect().height <= most + 0.5) break;
+  const lines = Math.max(1, Math.floor((box.clientHeight - padding) / line));
+  // What is cut off must not show in the padding below the last line: the
+  // room below it is an edge of the box's own colour.
+  box.style.borderBottom = `${style.paddingBottom} solid transparent`;
+  box.style.paddingBottom = "0px";
+  for (let shown = lines; shown >= 1; shown--) {
+    box.style.maxHeight = `${shown * line + padding}px`;
+    if (shown === 1 || foot.getBoundingClientRect().height <= most + 0.5) break;
   }
 }
 
