@@ -18,7 +18,8 @@ function download(name, bytes) {
 // The file's name stands in the save bar: the words do not repeat it.
 function downloadWithWord(name, bytes) {
   download(name, bytes);
-  say(`Save Complete: the edited file is in your downloads. ${putBackWords(name, current && current.folder)}`, "ok");
+  say(`Save Complete: the edited file is in your downloads. ${putBackWords(name, current && current.folder)}` +
+    (name === BUNDLE_STATE ? "" : " (Without a \u201c (1)\u201d or the like that the browser may add to its name.)"), "ok");
 }
 
 // Resolves to true once the file is handed over; a share the player ends

@@ -512,7 +512,7 @@ test("saving where the page cannot write the file: shared where the browser shar
   await editInPage(page, edits);
   const saved = await saveByDownload(page);
   assert.ok(Buffer.compare(saved.bytes, native) === 0);
-  assert.match(await message(page), /^Save Complete: the edited file is in your downloads\. Put it in place of the emulator's file, under the same name\.$/);
+  assert.match(await message(page), /^Save Complete: the edited file is in your downloads\. Put it in place of the emulator's file, under the same name\. \(Without a “ \(1\)” or the like that the browser may add to its name\.\)$/);
   await page.context().close();
 });
 
