@@ -103,13 +103,15 @@ const replace = (pattern, by, what) => {
   html = html.replace(pattern, typeof by === "function" ? by : () => by);
 };
 // The files the folder's page loads: style sheets in place, scripts at the
-// end of the body (where, as with defer, the document is there to use).
+// end of the body, in their order (where, as with defer, the document is
+// there to use; start.js, which the folder's page runs in its head, waits
+// for it there).
 replace(/<link rel="stylesheet" href="([^"]+)">/g, (_, file) => {
   const css = inline(readFileSync(join(out, file), "utf8"), file);
   styles.push(css);
   return `<style>${css}</style>`;
 }, "style sheet");
-replace(/<script src="([^"]+)" defer><\/script>\n?/g, (_, file) => {
+replace(/<script src="([^"]+)"(?: defer)?><\/script>\n?/g, (_, file) => {
   scripts.push(inline(readFileSync(join(out, file), "utf8"), file));
   if (file === "core.js") {
     // The core's WebAssembly, given to it instead of fetching core.wasm.

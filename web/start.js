@@ -6,10 +6,12 @@
 // a player can act on, in place of what cannot work.
 "use strict";
 
-// The core's WebAssembly is asked for at once, beside the page's scripts
-// (page.js starts the core on it); a page opened from a folder, and
-// quillfen.html, which holds it, leave it to the core's own loader.
-const coreFile = document.querySelector('script[src="core.js"]') && location.protocol !== "file:"
+// This script runs in the page's head, before its first paint: the core's
+// WebAssembly is asked for at once, beside the page's other scripts
+// (page.js starts the core on it), and Open works from the first paint. A
+// page opened from a folder, and quillfen.html, which holds the core and
+// runs this at the end of its body, leave the core to its own loader.
+const coreFile = document.currentScript && document.currentScript.src && location.protocol !== "file:"
   ? fetch("core.wasm", { credentials: "same-origin" }) : null;
 if (coreFile) coreFile.catch(() => {}); // said when the core starts (page.js)
 
@@ -70,7 +72,7 @@ function droppedChoice(data) {
   return file || entry || handle ? { name, file, handle, entry } : null;
 }
 
-(function takeFiles() {
+function takeFiles() {
   const open = document.getElementById("open");
   if (!open) return;
   open.addEventListener("click", chooseFile);
@@ -100,7 +102,11 @@ function droppedChoice(data) {
     if (choice && !document.body.classList.contains("failed")) takeChoice(choice);
   });
   open.disabled = false;
-})();
+}
+// Once the document is there (before the first paint, and before the
+// deferred scripts run).
+if (document.readyState === "loading") document.addEventListener("readystatechange", takeFiles, { once: true });
+else takeFiles();
 
 // The editor could not start: the reason stands at the top, in place of
 // the Emulator list and Open, which cannot work.
