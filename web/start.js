@@ -122,7 +122,7 @@ function startFailed(error) {
 
 // A page whose own script did not arrive says so once everything else has.
 window.addEventListener("load", () => {
-  if (typeof takeChoices === "function" && typeof bindCore !== "function" && !document.body.classList.contains("failed"))
+  if (typeof bindCore !== "function" && !document.body.classList.contains("failed"))
     startFailed(new Error("page.js did not load"));
 });
 
