@@ -21,7 +21,7 @@ const web = join(root, "web");
 const NAME = "Quillfen Savestate Editor";
 const LIGHT = { theme: "#2a4d8f", background: "#f6f6f3" };
 
-for (const file of ["start.js", "_headers"]) copyFileSync(join(web, file), join(out, file));
+copyFileSync(join(web, "_headers"), join(out, "_headers"));
 
 // ---- icons and manifest ---------------------------------------------------
 
@@ -49,7 +49,9 @@ const manifest = {
   name: NAME,
   short_name: "Quillfen",
   description: "Edits the save states that NES emulators write, on the device: the file never leaves it.",
-  id: "./",
+  // No id: the app is then known by its start URL, the page's own folder
+  // (an id is resolved against the host's root, and "./" would name the
+  // whole host, shared with any other app on it).
   start_url: "./",
   scope: "./",
   display: "standalone",
@@ -101,13 +103,15 @@ const replace = (pattern, by, what) => {
   html = html.replace(pattern, typeof by === "function" ? by : () => by);
 };
 // The files the folder's page loads: style sheets in place, scripts at the
-// end of the body (where, as with defer, the document is there to use).
+// end of the body, in their order (where, as with defer, the document is
+// there to use; start.js, which the folder's page runs in its head, waits
+// for it there).
 replace(/<link rel="stylesheet" href="([^"]+)">/g, (_, file) => {
   const css = inline(readFileSync(join(out, file), "utf8"), file);
   styles.push(css);
   return `<style>${css}</style>`;
 }, "style sheet");
-replace(/<script src="([^"]+)" defer><\/script>\n?/g, (_, file) => {
+replace(/<script src="([^"]+)"(?: defer)?><\/script>\n?/g, (_, file) => {
   scripts.push(inline(readFileSync(join(out, file), "utf8"), file));
   if (file === "core.js") {
     // The core's WebAssembly, given to it instead of fetching core.wasm.

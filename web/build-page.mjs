@@ -1,6 +1,7 @@
 // Puts the page together in dist/web: the HTML, the style sheet, our script
 // with the dialogs' words taken from the Windows program's resource script
-// (so that both show the same words), and the core.
+// (so that both show the same words), the script that starts the page, and
+// the core.
 //
 //   node web/build-page.mjs ROOT WORK OUT
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
@@ -52,7 +53,10 @@ const SCRIPTS = [
   "controls.js", "editors/member.js", "editors/act3.js", "editors/return.js", "editors/hero.js",
   "editors/spells.js", "editors/casino.js", "tabs.js", "handover.js", "bundle.js", "earlier_versions.js", "page.js",
 ];
-const script = SCRIPTS.map((file) => `// ---- web/${file}\n` + readFileSync(join(root, "web", file), "utf8")).join("\n");
+// A first visit fetches it: it goes without its comments and indents (no
+// string of ours spans lines, so that a line is code or comment whole).
+const lean = (text) => text.split("\n").map((line) => line.trim()).filter((line) => line && !line.startsWith("//")).join("\n");
+const script = SCRIPTS.map((file) => `// ---- web/${file}\n` + lean(readFileSync(join(root, "web", file), "utf8"))).join("\n");
 writeFileSync(
   join(out, "page.js"),
   '"use strict";\n// Built from web/{' + SCRIPTS.join(",") + "}; the words are those of ui/resources/quillfen.rc.\n" +
@@ -60,5 +64,6 @@ writeFileSync(
     script,
 );
 for (const file of ["index.html", "page.css", "icon.svg"]) copyFileSync(join(root, "web", file), join(out, file));
+writeFileSync(join(out, "start.js"), lean(readFileSync(join(root, "web", "start.js"), "utf8")) + "\n");
 copyFileSync(join(work, "web", "core.js"), join(out, "core.js"));
 copyFileSync(join(work, "web", "core.wasm"), join(out, "core.wasm"));

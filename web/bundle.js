@@ -14,9 +14,10 @@ function stateInEntry(entry) {
   });
 }
 
-// What a drop of a folder gives: the `State` file, its handle where the
-// browser gives one (to write it back in place), and the folder's name.
-async function stateInDroppedFolder(item, folderHandle) {
+// What a drop of a folder gives (its directory entry, or its handle where
+// the browser gives one): the `State` file, its handle (to write it back in
+// place), and the folder's name.
+async function stateInDroppedFolder(entry, folderHandle) {
   if (folderHandle) {
     try {
       const handle = await folderHandle.getFileHandle(BUNDLE_STATE);
@@ -25,7 +26,6 @@ async function stateInDroppedFolder(item, folderHandle) {
       return { file: null, handle: null, folder: folderHandle.name };
     }
   }
-  const entry = item && item.webkitGetAsEntry && item.webkitGetAsEntry();
   if (!entry || !entry.isDirectory) return null;
   return { file: await stateInEntry(entry), handle: null, folder: entry.name };
 }
@@ -39,7 +39,7 @@ function noStateInFolder(folder) {
 // `State`, into its .oesavestate folder.
 function putBackWords(name, folder) {
   if (name !== BUNDLE_STATE)
-    return `Put it in place of the emulator's ${name}, under that name.`;
+    return "Put it in place of the emulator's file, under the same name.";
   const where = folder || "the .oesavestate folder it came from";
   return `Put it back as the file ${BUNDLE_STATE} inside ${where}, in place of the old one ` +
     "(in the Finder: right-click the .oesavestate, Show Package Contents).";

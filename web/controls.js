@@ -109,9 +109,15 @@ function checkBox(text, hidden, get, set, after) {
       hidden ? el("span", { class: "sr" }, hidden) : null));
 }
 
+// The game's items, read from the core once: each list is a copy.
+let itemChoices = null;
 function itemSelect(id) {
+  if (!itemChoices) {
+    itemChoices = document.createDocumentFragment();
+    for (let code = 0; code < 128; code++) itemChoices.append(el("option", { value: String(code) }, api.itemName(code)));
+  }
   const select = el("select", { id });
-  for (let code = 0; code < 128; code++) select.append(el("option", { value: String(code) }, api.itemName(code)));
+  select.append(itemChoices.cloneNode(true));
   return select;
 }
 

@@ -3,7 +3,10 @@
 // emulator) where the browser can share files, downloaded elsewhere.
 "use strict";
 
+let downloadsStarted = 0; // the browser carries on with each after it is handed over
+
 function download(name, bytes) {
+  downloadsStarted++;
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
   const link = el("a", { href: url, download: name });
   document.body.append(link);
@@ -12,16 +15,11 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-// The name a browser gives a download whose name its folder holds already.
-function numberedName(name) {
-  const dot = name.lastIndexOf(".");
-  return dot > 0 ? `${name.slice(0, dot)} (1)${name.slice(dot)}` : `${name} (1)`;
-}
-
+// The file's name stands in the save bar: the words do not repeat it.
 function downloadWithWord(name, bytes) {
   download(name, bytes);
-  say(`Save Complete: the edited ${name} is in your downloads (as \u201c${numberedName(name)}\u201d or the like ` +
-    `if one was there before). ${putBackWords(name, current && current.folder)}`, "ok");
+  say(`Save Complete: the edited file is in your downloads. ${putBackWords(name, current && current.folder)}` +
+    (name === BUNDLE_STATE ? "" : " (Without a \u201c (1)\u201d or the like that the browser may add to its name.)"), "ok");
 }
 
 // Resolves to true once the file is handed over; a share the player ends
@@ -38,7 +36,7 @@ async function handOver(name, bytes, byDownload) {
     if (error && error.name === "AbortError") {
       say(`${name}\nThe file was not shared, so it was not saved. Your edits are still here.`, "", {
         text: "Download it instead",
-        run: () => save(true),
+        run: () => saveOnce(true),
       });
       return false;
     }
@@ -46,6 +44,6 @@ async function handOver(name, bytes, byDownload) {
     downloadWithWord(name, bytes);
     return true;
   }
-  say(`Save Complete: the edited ${name} is shared. ${putBackWords(name, current && current.folder)}`, "ok");
+  say(`Save Complete: the edited file is shared. ${putBackWords(name, current && current.folder)}`, "ok");
   return true;
 }

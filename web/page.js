@@ -97,17 +97,94 @@ const getValue = (field, a = 0, b = 0) => api.get(field, a, b) >>> 0;
 
 // ---- messages ---------------------------------------------------------------
 
+// How long a word of success stays; a refusal, or a word that asks for
+// something, stays until it is closed.
+const SAID_MS = 8000;
+let saidTimer = 0;
+
 // A message in the bar at the foot of the page, which stays in view; it may
 // end in a button that offers what to do next.
 function say(text, kind, action) {
   const box = document.getElementById("message");
   box.textContent = text;
   box.className = kind || "";
-  if (action) box.append(" ", el("button", { type: "button", class: "action", onclick: action.run }, action.text));
   const row = document.querySelector(".message-row");
+  for (const old of row.querySelectorAll(".action")) old.remove();
+  if (action)
+    document.getElementById("message-more").before(el("button", { type: "button", class: "action", onclick: action.run }, action.text));
   row.hidden = !text;
   row.classList.toggle("error", kind === "error");
   row.classList.toggle("ok", kind === "ok");
+  clearTimeout(saidTimer);
+  if (text && kind === "ok" && !action) {
+    // Not while the player is pointing at it or working in it.
+    const fade = () => {
+      if (row.matches(":hover, :focus-within")) saidTimer = setTimeout(fade, SAID_MS / 2);
+      else row.hidden = true;
+    };
+    saidTimer = setTimeout(fade, SAID_MS);
+  }
+  fitFoot();
+}
+
+// What stays at the foot takes a third of the screen at most: the file's
+// name is cut in its middle to fit one line, and a long message shows the
+// lines there is room for, with More to read it whole.
+function fitFoot() {
+  fitFileName();
+  const box = document.getElementById("message");
+  const more = document.getElementById("message-more");
+  box.style.maxHeight = box.style.paddingBottom = box.style.borderBottom = "";
+  more.hidden = true;
+  if (box.parentElement.hidden) return;
+  const foot = document.getElementById("bar");
+  const most = window.innerHeight / 3;
+  if (foot.getBoundingClientRect().height <= most + 0.5) return;
+  more.hidden = false;
+  const style = getComputedStyle(box);
+  const line = parseFloat(style.lineHeight) || 1.35 * parseFloat(style.fontSize);
+  const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+  const lines = Math.max(1, Math.floor((box.clientHeight - padding) / line));
+  // What is cut off must not show in the padding below the last line: the
+  // room below it is an edge of the box's own colour.
+  box.style.borderBottom = `${style.paddingBottom} solid transparent`;
+  box.style.paddingBottom = "0px";
+  for (let shown = lines; shown >= 1; shown--) {
+    box.style.maxHeight = `${shown * line + padding}px`;
+    if (shown === 1 || foot.getBoundingClientRect().height <= most + 0.5) break;
+  }
+}
+
+function showWhole() {
+  document.getElementById("whole-text").textContent = document.getElementById("message").textContent;
+  document.getElementById("whole").showModal();
+}
+
+// The file's name in the save bar, on one line: a name too long for it
+// keeps its start and its end (where the slot and the kind are), with "…"
+// in the middle. A screen reader has the whole words (#file-name).
+function fitFileName() {
+  const shown = document.getElementById("name-shown");
+  if (!current || shown.closest("[hidden]")) return;
+  const whole = current.name;
+  const fits = () => shown.scrollWidth <= shown.clientWidth + 0.5;
+  shown.textContent = whole;
+  if (fits()) return;
+  let low = 1;
+  let high = whole.length - 1;
+  while (low < high) {
+    const keep = Math.ceil((low + high) / 2);
+    shown.textContent = shortName(whole, keep);
+    if (fits()) low = keep;
+    else high = keep - 1;
+  }
+  shown.textContent = shortName(whole, low);
+}
+
+// `name` cut to `keep` characters and "…": two thirds of them from its end.
+function shortName(name, keep) {
+  const tail = Math.ceil((keep * 2) / 3);
+  return `${name.slice(0, keep - tail)}\u2026${name.slice(name.length - tail)}`;
 }
 
 // The fault of the table of what became of the file that an error of the
@@ -225,6 +302,7 @@ async function openBytes(name, bytes, handle, kind, asNesticle = false) {
   setLoaded(true);
   const format = opened === KIND_NEWER ? api.formatName().replace(/^an? /, "") : `${api.entryName(opened)} save state`;
   document.getElementById("file-name").textContent = `Editing ${name} (${format})`;
+  document.getElementById("kind-shown").textContent = `${format[0].toUpperCase()}${format.slice(1)}:`;
   say("");
   showAll();
   showFileState();
@@ -262,18 +340,27 @@ async function openChosen(file, handle, folder) {
   }
 }
 
-async function chooseFile() {
-  if (window.showOpenFilePicker) {
-    let handle;
-    try {
-      [handle] = await window.showOpenFilePicker({ multiple: false });
-    } catch {
-      return; // the picker was closed
-    }
-    await openFile(await handle.getFile(), handle);
-  } else {
-    document.getElementById("file-input").click();
+// A file chosen or dropped (start.js takes them): a handle the browser
+// gives is kept to write the file back through; a folder is OpenEmu's
+// .oesavestate, opened through its State (bundle.js).
+async function openChoice({ file, handle, entry }) {
+  const got = handle ? await handle.catch(() => null) : null;
+  const fileHandle = got && got.kind === "file" ? got : null;
+  const bundle = fileHandle ? null : await stateInDroppedFolder(entry, got && got.kind === "directory" ? got : null);
+  if (bundle) {
+    if (bundle.file) await openFile(bundle.file, bundle.handle, bundle.folder);
+    else say(noStateInFolder(bundle.folder), "error");
+    return;
   }
+  let chosen = file;
+  if (fileHandle) {
+    try {
+      chosen = await fileHandle.getFile();
+    } catch {
+      chosen = file;
+    }
+  }
+  if (chosen) await openFile(chosen, fileHandle);
 }
 
 function sameBytes(a, b) {
@@ -310,6 +397,29 @@ async function writeBack(handle, bytes) {
   await writable.close();
   const back = new Uint8Array(await (await handle.getFile()).arrayBuffer());
   if (!sameBytes(back, bytes)) throw Object.assign(new Error("The file does not hold what was written."), { name: "WrittenWrong" });
+}
+
+// One save for one intent: while a save is under way, and for a moment
+// after a download is handed to the browser (which carries it on by
+// itself), Save does nothing more and says that it is saving.
+const SAVE_SETTLE_MS = 1000;
+let saving = false;
+
+async function saveOnce(byDownload = false) {
+  if (saving) return;
+  saving = true;
+  const button = document.getElementById("save");
+  button.textContent = "Saving\u2026";
+  button.setAttribute("aria-disabled", "true");
+  try {
+    const before = downloadsStarted; // handover.js
+    await save(byDownload);
+    if (downloadsStarted !== before) await new Promise((resolve) => setTimeout(resolve, SAVE_SETTLE_MS));
+  } finally {
+    saving = false;
+    button.textContent = "Save";
+    button.removeAttribute("aria-disabled");
+  }
 }
 
 // Saves the edits; `byDownload` hands the file over as a download even
@@ -396,49 +506,12 @@ async function revert() {
 }
 
 function wireFiles() {
-  document.getElementById("open").addEventListener("click", chooseFile);
-  const input = document.getElementById("file-input");
-  input.addEventListener("change", async () => {
-    if (input.files.length) await openFile(input.files[0], null);
-    input.value = "";
-  });
-  document.getElementById("save").addEventListener("click", () => save());
+  document.getElementById("save").addEventListener("click", () => saveOnce());
   document.getElementById("revert").addEventListener("click", revert);
   document.getElementById("dismiss").addEventListener("click", () => say(""));
-  let depth = 0;
-  document.addEventListener("dragenter", (e) => {
-    e.preventDefault();
-    depth++;
-    document.body.classList.add("dropping");
-  });
-  document.addEventListener("dragleave", () => {
-    if (--depth <= 0) document.body.classList.remove("dropping");
-  });
-  document.addEventListener("dragover", (e) => e.preventDefault());
-  document.addEventListener("drop", async (e) => {
-    e.preventDefault();
-    depth = 0;
-    document.body.classList.remove("dropping");
-    const item = e.dataTransfer.items && e.dataTransfer.items[0];
-    let handle = null;
-    let folderHandle = null;
-    if (item && item.getAsFileSystemHandle) {
-      try {
-        const got = await item.getAsFileSystemHandle();
-        if (got && got.kind === "file") handle = got;
-        if (got && got.kind === "directory") folderHandle = got;
-      } catch { /* a file without a handle is saved by download */ }
-    }
-    // A folder: OpenEmu's .oesavestate, opened through its State (bundle.js).
-    const bundle = handle ? null : await stateInDroppedFolder(item, folderHandle);
-    if (bundle) {
-      if (bundle.file) await openFile(bundle.file, bundle.handle, bundle.folder);
-      else say(noStateInFolder(bundle.folder), "error");
-      return;
-    }
-    const file = handle ? await handle.getFile() : e.dataTransfer.files[0];
-    if (file) await openFile(file, handle);
-  });
+  document.getElementById("message-more").addEventListener("click", showWhole);
+  document.getElementById("whole-close").addEventListener("click", () => document.getElementById("whole").close());
+  window.addEventListener("resize", fitFoot);
   window.addEventListener("beforeunload", (e) => {
     readTyped();
     if (dirty || refused.size > 0) {
@@ -448,19 +521,33 @@ function wireFiles() {
   });
 }
 
+// The core starts at once, on its file as start.js asked for it; the page
+// is built around it once the document is there.
+async function startCore() {
+  if (!coreFile) return QuillfenCore();
+  const response = await coreFile;
+  if (!response.ok) throw new Error(`core.wasm could not be loaded (${response.status})`);
+  return QuillfenCore({ wasmBinary: new Uint8Array(await response.arrayBuffer()) });
+}
+const coreStarted = startCore();
+coreStarted.catch(() => {}); // said once the document is there
+
 window.addEventListener("DOMContentLoaded", async () => {
   try {
-    bindCore(await QuillfenCore());
+    bindCore(await coreStarted);
   } catch (error) {
-    document.getElementById("loading").textContent = startProblem(error); // start.js
+    startFailed(error); // start.js
     return;
   }
   buildEditors();
   // The welcome names the first entry as the emulator list has it.
   const first = document.querySelector("#emulator option");
   if (first) document.getElementById("welcome-newer").textContent = first.textContent;
+  document.getElementById("emulator").disabled = false;
   setLoaded(false);
   wireFiles();
   document.getElementById("loading").remove();
+  document.body.classList.remove("starting");
   document.body.dataset.ready = "true";
+  takeChoices(openChoice); // start.js: what was chosen before, then what is chosen
 });

@@ -24,11 +24,12 @@ export const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval';
 // frame the page (frame-ancestors 'self' for 'none'); `extra` maps further
 // names under PATH to a function of the query that gives an HTML page.
 // `policy` stands for the page's policy, as a host's header that differs;
+// `delay` maps file names to milliseconds to hold them back (a slow start);
 // `log`, an array, gets { name, bytes, fresh } for each file served (fresh:
 // asked for past every cache, as the service worker asks), and { name (the
 // whole path), missing: true } for each request that finds nothing.
 export function servePage(folder,
-  { port = 0, base = "/", frames = false, extra = {}, policy: own = POLICY, log = null } = {}) {
+  { port = 0, base = "/", frames = false, extra = {}, policy: own = POLICY, log = null, delay = {} } = {}) {
   const policy = `${own}; frame-ancestors ${frames ? "'self'" : "'none'"}`;
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, "http://localhost");
@@ -44,6 +45,7 @@ export function servePage(folder,
     try {
       if (!name || !type || name.includes("..")) throw new Error("not served");
       const body = await readFile(join(folder, name));
+      if (delay[name.slice(1)]) await new Promise((resolve) => setTimeout(resolve, delay[name.slice(1)]));
       // The one-file page carries its own policy for its inline scripts.
       const headers = { "Content-Type": type, "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff",
         "Content-Security-Policy": name === "/quillfen.html" ? `frame-ancestors ${frames ? "'self'" : "'none'"}` : policy };

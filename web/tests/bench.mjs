@@ -11,6 +11,11 @@
 //       with the CPU slowed <rate> times (chromium's throttling, as a phone
 //       that is slower than this machine), on a first visit and on a reload
 //       from the service worker's cache with the server still there (medians)
+//   paint <rate> <first ms> <reload ms>       navigation to the first paint,
+//       the same visits
+//   editor <rate> <first ms> <reload ms>      navigation until the editor
+//       of a file shows, the file chosen as soon as Open works (at the first
+//       paint: the page holds it until its core is ready), the same visits
 //   bytes <page> <worker> <reload> <gzip> <brotli>   bytes the server sent
 //       on a first visit for the page and for the service worker's copy of
 //       the files, and on a reload; the page's files compressed as a host
@@ -34,7 +39,7 @@ const server = await startServer();
 const browser = await launch();
 try {
   const page = await openPage(browser, server.url);
-  const bytes = [...(await import("node:fs")).readFileSync(fceux)];
+  const bytes = [...readFileSync(fceux)];
   // A core of its own, beside the page's, timed the way the page uses it:
   // the file's bytes in, open, save, the new file's bytes out.
   const pageNs = await page.evaluate(async ({ bytes, rounds }) => {
@@ -84,36 +89,61 @@ try {
   console.log(`transfer ${transfer}`);
 
   // First visit against a reload from the service worker's cache, the CPU
-  // slowed. The page notes the moment the editor is ready (performance.now,
-  // from the start of the navigation), so that no polling of the test adds
-  // to it.
+  // slowed. The page notes the moments (performance.now, from the start of
+  // the navigation) of its first paint, of the editor ready, and of a file's
+  // editor shown, the file chosen the moment Open works, so that no polling
+  // of the test adds to them.
   const log = [];
   const site = await servePage(dist, { log });
   const sum = (entries) => entries.reduce((a, e) => a + e.bytes, 0);
   let figures = null;
+  const moments = () => window.readyAt && window.paintAt && window.editorAt &&
+    { ready: window.readyAt, paint: window.paintAt, editor: window.editorAt };
   for (const rate of [1, 4]) {
     const first = [];
     const again = [];
     for (let i = 0; i < 7; i++) {
       const context = await browser.newContext();
-      await context.addInitScript(() => {
+      await context.addInitScript((bytes) => {
+        delete window.showOpenFilePicker;
+        const file = new File([new Uint8Array(bytes)], "fceux.fc1");
+        // As a player who chooses the file as soon as Open works.
+        const choose = () => {
+          const open = document.getElementById("open");
+          if (!open || open.disabled) return requestAnimationFrame(choose);
+          const input = document.getElementById("file-input");
+          const chosen = new DataTransfer();
+          chosen.items.add(file);
+          input.files = chosen.files;
+          input.dispatchEvent(new Event("change"));
+        };
+        new PerformanceObserver((list, observer) => {
+          for (const entry of list.getEntries())
+            if (entry.name === "first-contentful-paint" && !window.paintAt) {
+              window.paintAt = entry.startTime;
+              observer.disconnect();
+              choose();
+            }
+        }).observe({ type: "paint", buffered: true });
         new MutationObserver(() => {
           if (document.body?.dataset.ready === "true" && !window.readyAt) window.readyAt = performance.now();
-        }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-ready"] });
-      });
+          if (document.body?.dataset.opens && !window.editorFrame)
+            window.editorFrame = requestAnimationFrame(() => { window.editorAt = performance.now(); });
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-ready", "data-opens"] });
+      }, bytes);
       const visit = await context.newPage();
       const cdp = await context.newCDPSession(visit);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate });
       log.length = 0;
       await visit.goto(site.url);
-      first.push(await visit.waitForFunction(() => window.readyAt).then((h) => h.jsonValue()));
+      first.push(await visit.waitForFunction(moments).then((h) => h.jsonValue()));
       await visit.waitForFunction(async () => navigator.serviceWorker.controller && (await caches.keys()).length === 1);
       const pageFiles = log.filter((e) => !e.fresh);
       const pageBytes = sum(pageFiles);
       const workerBytes = sum(log) - pageBytes;
       log.length = 0;
       await visit.reload();
-      again.push(await visit.waitForFunction(() => window.readyAt).then((h) => h.jsonValue()));
+      again.push(await visit.waitForFunction(moments).then((h) => h.jsonValue()));
       const reloadBytes = sum(log);
       if (!figures) {
         let gzip = 0;
@@ -127,7 +157,8 @@ try {
       }
       await context.close();
     }
-    console.log(`visit ${rate} ${median(first).toFixed(1)} ${median(again).toFixed(1)}`);
+    for (const [line, key] of [["visit", "ready"], ["paint", "paint"], ["editor", "editor"]])
+      console.log(`${line} ${rate} ${median(first.map((m) => m[key])).toFixed(1)} ${median(again.map((m) => m[key])).toFixed(1)}`);
   }
   console.log(`bytes ${figures}`);
   await site.stop();

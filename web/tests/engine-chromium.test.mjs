@@ -6,9 +6,10 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { engineCases } from "./engine-cases.mjs";
 import { layoutCases } from "./layout-cases.mjs";
+import { startCases } from "./start-cases.mjs";
 import { dist } from "./harness.mjs";
 
-const cases = layoutCases("chromium", engineCases("chromium"));
+const cases = startCases("chromium", layoutCases("chromium", engineCases("chromium")));
 
 test("chromium: installable, with a maskable icon, standalone, a theme colour for each scheme", async () => {
   const tab = await cases.engine.newTab();

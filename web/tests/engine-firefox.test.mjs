@@ -1,5 +1,6 @@
 // The cases every engine runs (web/tests/engine-cases.mjs), in firefox.
 import { engineCases } from "./engine-cases.mjs";
 import { layoutCases } from "./layout-cases.mjs";
+import { startCases } from "./start-cases.mjs";
 
-layoutCases("firefox", engineCases("firefox"));
+startCases("firefox", layoutCases("firefox", engineCases("firefox")));

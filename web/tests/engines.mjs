@@ -7,10 +7,15 @@
 //             selenium-webdriver through WebKitWebDriver, on a private Xvfb
 //
 // startEngine(name) resolves to an engine; engine.newTab({ width, height,
-// colorScheme }) to a tab with the steps below. A tab narrower than WebKit's
+// colorScheme, fontSize }) to a tab with the steps below: in the colour
+// scheme asked, each engine's own way (chromium's emulation; firefox's pref
+// layout.css.prefers-color-scheme.content-override, which needs a browser
+// of its own; WebKit's GTK theme), and with the browser's default text size
+// at `fontSize` px where given (chromium and firefox). A tab narrower than WebKit's
 // window can be (447 px) shows the page in a frame of that width inside a
 // page of the test server (serve the page with `frames: true` and
-// NARROW_FRAME), and every step acts inside the frame.
+// NARROW_FRAME), and every step acts inside the frame; so does one lower
+// than 480 px.
 //
 // Tab steps (all asynchronous): goto(url), reload(), ready(), evaluate(fn, arg),
 // waitFor(fn, arg, what), find(query) (a CSS selector for the one visible
@@ -33,6 +38,7 @@ const FIREFOX = process.env.QUILLFEN_FIREFOX || "/usr/bin/firefox-esr";
 const WEBKIT_DRIVER = process.env.QUILLFEN_WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
 const MINIBROWSER = process.env.QUILLFEN_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const WEBKIT_NARROWEST = 447;
+const WEBKIT_LOWEST = 480;
 const STEP_MS = 15000;
 
 // A page of the test server that shows the page in a frame of the size asked.
@@ -139,7 +145,7 @@ class Tab {
 // ---- chromium ---------------------------------------------------------------
 
 class ChromiumTab extends Tab {
-  async start({ width, height, colorScheme }) {
+  async start({ width, height, colorScheme, fontSize }) {
     this.context = await this.engine.browser.newContext({ viewport: { width, height }, colorScheme, acceptDownloads: true,
       hasTouch: width < 600 });
     // The path of the engines without the File System Access API: the file
@@ -150,6 +156,10 @@ class ChromiumTab extends Tab {
     });
     this.page = await this.context.newPage();
     this.page.setDefaultTimeout(STEP_MS);
+    if (fontSize) {
+      const cdp = await this.context.newCDPSession(this.page);
+      await cdp.send("Page.setFontSizes", { fontSizes: { standard: fontSize, fixed: Math.round(fontSize * 13 / 16) } });
+    }
     this.pageErrors = [];
     this.page.on("pageerror", (e) => this.pageErrors.push(String(e)));
     this.page.on("dialog", (d) => d.dismiss().catch(() => {}));
@@ -198,13 +208,33 @@ const emptyFolder = (folder) => {
   mkdirSync(folder, { recursive: true });
 };
 
+// Firefox takes the scheme and the text size from prefs, which hold for the
+// whole browser: one browser for each pair, started when first asked for.
+function firefoxFor(engine, colorScheme, fontSize) {
+  const key = `${colorScheme === "dark" ? "dark" : "light"} ${fontSize || ""}`;
+  engine.firefoxes ??= new Map();
+  if (!engine.firefoxes.has(key)) {
+    const prefs = {
+      "browser.download.dir": engine.downloads, "browser.download.folderList": 2, "browser.download.useDownloadDir": true,
+      "browser.download.start_downloads_in_tmp_dir": false, "browser.download.always_ask_before_handling_new_types": false,
+      // 0 dark, 1 light: the page's prefers-color-scheme.
+      "layout.css.prefers-color-scheme.content-override": colorScheme === "dark" ? 0 : 1,
+    };
+    if (fontSize) prefs["font.size.variable.x-western"] = fontSize;
+    engine.firefoxes.set(key, puppeteer.launch({
+      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: 30000, extraPrefsFirefox: prefs,
+    }));
+  }
+  return engine.firefoxes.get(key);
+}
+
 class FirefoxTab extends Tab {
-  async start({ width, height, colorScheme }) {
-    this.context = await this.engine.browser.createBrowserContext();
+  async start({ width, height, colorScheme, fontSize }) {
+    const browser = await firefoxFor(this.engine, colorScheme, fontSize);
+    this.context = await browser.createBrowserContext();
     this.page = await this.context.newPage();
     this.page.setDefaultTimeout(STEP_MS);
     await this.page.setViewport({ width, height });
-    if (colorScheme) await this.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: colorScheme }]).catch(() => {});
     this.pageErrors = [];
     this.page.on("pageerror", (e) => this.pageErrors.push(String(e.message || e)));
     this.page.on("dialog", (d) => d.dismiss().catch(() => {}));
@@ -255,14 +285,19 @@ function watchErrors() {
 }
 
 class WebKitTab extends Tab {
-  async start({ width, height }) {
-    const options = { binary: MINIBROWSER, args: ["--automation"] };
+  async start({ width, height, colorScheme, fontSize }) {
+    // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
+    // that starts it.
+    // MiniBrowser takes no default text size.
+    if (fontSize) throw new Error("webkit: MiniBrowser cannot be given the browser's text size");
+    const options = { binary: colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER, args: ["--automation"] };
     const caps = new Capabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": options });
     this.driver = await timeLimit(new Builder().usingServer(this.engine.server).withCapabilities(caps).build(),
       60000, "webkit: a new session"); // MiniBrowser starts slowly on a busy machine
     await this.driver.manage().setTimeouts({ script: STEP_MS, pageLoad: 30000 });
-    // Its window goes no narrower than 447 px: a narrower page is a frame.
-    this.narrow = width < WEBKIT_NARROWEST ? { width, height } : null;
+    // Its window goes no narrower than 447 px, and its own bars take some of
+    // its height: a narrower or a low page (a phone on its side) is a frame.
+    this.narrow = width < WEBKIT_NARROWEST || height < WEBKIT_LOWEST ? { width, height } : null;
     await this.driver.manage().window().setRect(this.narrow ? { width: 800, height: height + 200 } : { width, height });
   }
   async goto(url) {
@@ -346,14 +381,10 @@ export async function startEngine(name) {
     engine.stopBrowser = () => engine.browser.close();
     TabKind = ChromiumTab;
   } else if (name === "firefox") {
-    engine.browser = await puppeteer.launch({
-      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: 30000,
-      extraPrefsFirefox: {
-        "browser.download.dir": engine.downloads, "browser.download.folderList": 2, "browser.download.useDownloadDir": true,
-        "browser.download.start_downloads_in_tmp_dir": false, "browser.download.always_ask_before_handling_new_types": false,
-      },
-    });
-    engine.stopBrowser = () => engine.browser.close();
+    await firefoxFor(engine, "light");
+    engine.stopBrowser = async () => {
+      for (const browser of engine.firefoxes.values()) await (await browser).close().catch(() => {});
+    };
     TabKind = FirefoxTab;
   } else if (name === "webkit") {
     // No headless mode: a private X display of its own.
@@ -366,6 +397,8 @@ export async function startEngine(name) {
     const config = join(dir, "config");
     mkdirSync(config);
     writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${engine.downloads}"\n`);
+    engine.darkBrowser = join(dir, "minibrowser-dark");
+    writeFileSync(engine.darkBrowser, `#!/bin/sh\nGTK_THEME=Adwaita:dark exec "${MINIBROWSER}" "$@"\n`, { mode: 0o755 });
     const port = await freePort();
     const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
       env: { ...process.env, DISPLAY: `:${display}`, XDG_CONFIG_HOME: config, HOME: dir }, stdio: "ignore",
@@ -384,9 +417,9 @@ export async function startEngine(name) {
   } else throw new Error(`no engine ${name}`);
 
   const tabs = new Set();
-  engine.newTab = async ({ width = 1200, height = 900, colorScheme = "light" } = {}) => {
+  engine.newTab = async ({ width = 1200, height = 900, colorScheme = "light", fontSize = 0 } = {}) => {
     const tab = new TabKind(engine);
-    await tab.start({ width, height, colorScheme });
+    await tab.start({ width, height, colorScheme, fontSize });
     tabs.add(tab);
     const close = tab.close.bind(tab);
     tab.close = async () => {

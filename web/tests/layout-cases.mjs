@@ -12,8 +12,8 @@
 // - after editing the last field of an editor, and gold, Save is on screen
 //   and the field is not under the bar.
 //
-// The dark scheme is the style sheet's own dark values put on the page, so
-// that an engine that cannot be told the scheme is checked in both too.
+// Each scheme is a tab of its own, in the scheme as the engine is told it
+// (web/tests/engines.mjs), so that the dark run is the page's own dark.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -26,7 +26,7 @@ const DESKTOP = { width: 1100, height: 820 };
 const EDITORS = ["member", "act3", "return", "hero", "spells", "casino"];
 
 // What is wrong with the layout as it stands. Runs in the page.
-function layoutProblems() {
+export function layoutProblems() {
   const out = [];
   const doc = document.documentElement;
   const width = doc.clientWidth;
@@ -110,24 +110,8 @@ function layoutProblems() {
   return out;
 }
 
-// Puts the style sheet's dark values on the page (true), or takes them off.
-function darkValues(on) {
-  const root = document.documentElement;
-  for (const sheet of document.styleSheets)
-    for (const rule of sheet.cssRules) {
-      if (!(rule.media && /prefers-color-scheme:\s*dark/.test(rule.media.mediaText))) continue;
-      for (const inner of rule.cssRules)
-        for (const name of inner.style) {
-          if (!name.startsWith("--")) continue;
-          if (on) root.style.setProperty(name, inner.style.getPropertyValue(name));
-          else root.style.removeProperty(name);
-        }
-    }
-  return getComputedStyle(root).getPropertyValue("--panel").trim();
-}
-
 // Where Save and a field stand once the field has been edited. Runs in the page.
-function barProblems(selector) {
+export function barProblems(selector) {
   const out = [];
   const save = document.getElementById("save").getBoundingClientRect();
   if (save.top < 0 || save.bottom > innerHeight + 0.5) out.push(`Save stands at ${Math.round(save.top)}–${Math.round(save.bottom)} px`);
@@ -156,58 +140,61 @@ export function layoutCases(name, cases) {
   const skip = missing ? { skip: `${missing} is not installed` } : {};
   test(`${name}: at 360 px and at a desktop's width, in both schemes, nothing is cut or off the side, controls are 44 px with room, ` +
     "item names are whole, edges stand at 3:1, and Save stays in view", skip, async () => {
-    let tab = await cases.engine.newTab(PHONE);
+    let tab = null;
     try {
-      await tab.goto(cases.server.url);
-      await tab.ready();
-      const check = async (where) => {
-        for (const dark of [false, true]) {
-          assert.notEqual(await tab.evaluate(darkValues, dark), "", "the style sheet's values");
-          assert.deepEqual(await tab.evaluate(layoutProblems), [], `${name}, ${where}, ${dark ? "dark" : "light"}`);
+      for (const colorScheme of ["light", "dark"]) {
+        tab = await cases.engine.newTab({ ...PHONE, colorScheme });
+        await tab.goto(cases.server.url);
+        await tab.ready();
+        assert.equal(await tab.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), colorScheme === "dark",
+          `${name}: a ${colorScheme} tab`);
+        const check = async (where) => {
+          assert.deepEqual(await tab.evaluate(layoutProblems), [], `${name}, ${where}, ${colorScheme}`);
+        };
+        await check("the welcome");
+        // A refusal stands in the bar at the foot, with its close button.
+        const picture = join(privateDir(`layout-${name}`), "picture.png");
+        writeFileSync(picture, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), Buffer.alloc(4000, 7)]));
+        await tab.openFile(picture, cases.KIND.newer);
+        assert.match(await tab.message(), /Nothing was loaded/);
+        await check("a refusal");
+        const file = cases.sample("fceux.fc1");
+        await tab.openFile(file.path, file.kind);
+        for (const key of EDITORS) {
+          await tab.openTab(key);
+          await tab.evaluate(() => window.scrollTo(0, 0));
+          await check(key);
+          const kind = await tab.evaluate(focusLast);
+          if (kind === "text") await tab.fill("[data-last]", "1");
+          else if (kind === "select") await tab.select("[data-last]", "3");
+          else await tab.click("[data-last]");
+          assert.deepEqual(await tab.evaluate(barProblems, "[data-last]"), [], `${name}, ${key}: after its last field`);
         }
-        await tab.evaluate(darkValues, false);
-      };
-      await check("the welcome");
-      // A refusal stands in the bar at the foot, with its close button.
-      const picture = join(privateDir(`layout-${name}`), "picture.png");
-      writeFileSync(picture, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), Buffer.alloc(4000, 7)]));
-      await tab.openFile(picture, cases.KIND.newer);
-      assert.match(await tab.message(), /Nothing was loaded/);
-      await check("a refusal");
-      const file = cases.sample("fceux.fc1");
-      await tab.openFile(file.path, file.kind);
-      for (const key of EDITORS) {
-        await tab.openTab(key);
+        // Gold, at the foot of the party's fields.
+        await tab.openTab("member");
         await tab.evaluate(() => window.scrollTo(0, 0));
-        await check(key);
-        const kind = await tab.evaluate(focusLast);
-        if (kind === "text") await tab.fill("[data-last]", "1");
-        else if (kind === "select") await tab.select("[data-last]", "3");
-        else await tab.click("[data-last]");
-        assert.deepEqual(await tab.evaluate(barProblems, "[data-last]"), [], `${name}, ${key}: after its last field`);
-      }
-      // Gold, at the foot of the party's fields.
-      await tab.openTab("member");
-      await tab.evaluate(() => window.scrollTo(0, 0));
-      const gold = await tab.find({ label: "Gold" });
-      await tab.evaluate((s) => document.querySelector(s).focus(), gold);
-      await tab.fill(gold, "4321");
-      assert.deepEqual(await tab.evaluate(barProblems, gold), [], `${name}: after gold`);
-      assert.equal(await tab.evaluate(() => document.querySelector("#file-state").textContent), "unsaved edits");
-      assert.deepEqual(await tab.errors(), []);
-      // A desktop's width shows more at once, by the same rules.
-      await tab.close();
-      tab = await cases.engine.newTab(DESKTOP);
-      await tab.goto(cases.server.url);
-      await tab.ready();
-      await check("the welcome, at desktop width");
-      await tab.openFile(file.path, file.kind);
-      for (const key of EDITORS) {
-        await tab.openTab(key);
-        await check(`${key}, at desktop width`);
+        const gold = await tab.find({ label: "Gold" });
+        await tab.evaluate((s) => document.querySelector(s).focus(), gold);
+        await tab.fill(gold, "4321");
+        assert.deepEqual(await tab.evaluate(barProblems, gold), [], `${name}: after gold`);
+        assert.equal(await tab.evaluate(() => document.querySelector("#file-state").textContent), "unsaved edits");
+        assert.deepEqual(await tab.errors(), []);
+        // A desktop's width shows more at once, by the same rules.
+        await tab.close();
+        tab = await cases.engine.newTab({ ...DESKTOP, colorScheme });
+        await tab.goto(cases.server.url);
+        await tab.ready();
+        await check("the welcome, at desktop width");
+        await tab.openFile(file.path, file.kind);
+        for (const key of EDITORS) {
+          await tab.openTab(key);
+          await check(`${key}, at desktop width`);
+        }
+        await tab.close();
+        tab = null;
       }
     } finally {
-      await tab.close();
+      await tab?.close();
     }
   });
   return cases;

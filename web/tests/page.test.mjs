@@ -547,7 +547,7 @@ test("saving where the page cannot write the file: shared where the browser shar
   const [shared] = await page.evaluate(() => window.shared);
   assert.equal(shared.name, "mesen.mss");
   assert.ok(Buffer.compare(Buffer.from(shared.bytes), native) === 0, "the shared file is the native core's");
-  assert.match(await message(page), /shared\. Put it in place of the emulator's mesen\.mss, under that name\./);
+  assert.match(await message(page), /^Save Complete: the edited file is shared\. Put it in place of the emulator's file, under the same name\.$/);
   assert.equal(await page.locator("#file-state").textContent(), "saved");
   assert.equal(downloads, 0);
   await page.context().close();
@@ -570,7 +570,7 @@ test("saving where the page cannot write the file: shared where the browser shar
   await editInPage(page, edits);
   const saved = await saveByDownload(page);
   assert.ok(Buffer.compare(saved.bytes, native) === 0);
-  assert.match(await message(page), /^Save Complete: the edited mesen\.mss is in your downloads \(as “mesen \(1\)\.mss” or the like if one was there before\)\. Put it in place of the emulator's mesen\.mss, under that name\.$/);
+  assert.match(await message(page), /^Save Complete: the edited file is in your downloads\. Put it in place of the emulator's file, under the same name\. \(Without a “ \(1\)” or the like that the browser may add to its name\.\)$/);
   await page.context().close();
 });
 
