@@ -58,3 +58,6 @@ target_compile_definitions(quillfen_zstd PRIVATE
   XXH_NAMESPACE=ZSTD_ DEBUGLEVEL=0)
 target_compile_options(quillfen_zstd PRIVATE -Os -ffunction-sections -fdata-sections)
 set_target_properties(quillfen_zstd PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
+# Its folder, wherever it was unpacked, by its own name in what the release
+# builds compile (QUILLFEN_PREFIX_MAP, in the top CMakeLists.txt).
+target_compile_options(quillfen_zstd PRIVATE "$<${QUILLFEN_PREFIX_MAP}:-ffile-prefix-map=${QUILLFEN_ZSTD_SOURCE}=zstd>")

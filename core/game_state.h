@@ -88,6 +88,9 @@ extern EditorContext editorContext;
 void resetGameState();
 void resetEditorContext();
 
+// Whether two game states hold the same values, field by field.
+bool sameGameState(const GameState& a, const GameState& b);
+
 // ---- bytes in memory ----------------------------------------------------
 
 using Bytes = std::vector<std::uint8_t>;

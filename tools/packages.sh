@@ -1,7 +1,8 @@
 # Sourced by the tools: installs the Debian packages the build needs.
 
 # ensure_packages PACKAGE...: installs those that are not installed yet,
-# running apt-get update once first; uses sudo unless run as root.
+# running apt-get update once first, one install on the machine at a time;
+# uses sudo unless run as root.
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -17,6 +18,13 @@ ensure_packages() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # One install at a time: tools/reproduce packs two clones side by side.
+    (
+        if ! flock -w 900 9; then
+            echo "ensure_packages: another install holds /tmp/quillfen-packages.lock" >&2
+            exit 1
+        fi
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    ) 9>/tmp/quillfen-packages.lock
 }

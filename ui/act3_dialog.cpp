@@ -51,14 +51,20 @@ void chooseItem(HWND dialog)
     shopWorking.bytes[editorContext.shopSlot] = static_cast<std::uint8_t>(item);
 }
 
-void storeAct3(HWND dialog)
+bool storeAct3(HWND dialog)
 {
-    gameState.wages = getNumber(dialog, IDC_WAGES);
-    gameState.profits = getNumber(dialog, IDC_PROFITS);
+    std::uint32_t wages = 0;
+    std::uint32_t profits = 0;
+    if (!takeNumber(dialog, IDC_WAGES, NumberField::Wages, gameState.wages, wages) ||
+        !takeNumber(dialog, IDC_PROFITS, NumberField::Profits, gameState.profits, profits))
+        return false;
+    gameState.wages = wages;
+    gameState.profits = profits;
     for (int i = 0; i < kStockFlagCount; ++i)
         gameState.stockFlags[i] = isChecked(dialog, kStockBoxes[i]) ? 1 : 0;
     ShopList stored = closeShopList(shopWorking.bytes);
     std::memcpy(gameState.shopStock, stored.bytes, kShopListBytes);
+    return true;
 }
 
 void runAct3Command(HWND dialog, int id, int notification)

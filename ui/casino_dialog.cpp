@@ -1,5 +1,5 @@
-// Casino statistics: thirteen numbers, held in full and cut to their
-// stored widths only when the state is written.
+// Casino statistics: thirteen numbers, each taken only when it fits its
+// stored width.
 #include "controls.h"
 #include "game_state.h"
 #include "resource.h"
@@ -13,10 +13,15 @@ void showCasino(HWND dialog)
         setNumber(dialog, IDC_CASINO1 + i, gameState.casino[i]);
 }
 
-void storeCasino(HWND dialog)
+bool storeCasino(HWND dialog)
 {
+    std::uint32_t values[kCasinoValues];
     for (int i = 0; i < kCasinoValues; ++i)
-        gameState.casino[i] = getNumber(dialog, IDC_CASINO1 + i);
+        if (!takeNumber(dialog, IDC_CASINO1 + i, casinoField(i), gameState.casino[i], values[i]))
+            return false;
+    for (int i = 0; i < kCasinoValues; ++i)
+        gameState.casino[i] = values[i];
+    return true;
 }
 
 }  // namespace

@@ -4,11 +4,24 @@
 
 #include <windows.h>
 
+#include "field_words.h"
+
 #include <cstdint>
 
-// Unsigned decimal text; empty or non-numeric text reads as 0.
+// Unsigned decimal text.
 void setNumber(HWND dialog, int id, std::uint32_t value);
-std::uint32_t getNumber(HWND dialog, int id);
+// Reads box `id` by the rule of `field` (field_words.h); false, with
+// `value` untouched, when the text is refused. Tells nothing.
+bool readNumber(HWND dialog, int id, NumberField field, std::uint32_t& value);
+// As readNumber, but a refused text is told: a message names the field,
+// its range and `held`, the value it keeps, and the focus goes back to the
+// box with its text selected.
+bool takeNumber(HWND dialog, int id, NumberField field, std::uint32_t held, std::uint32_t& value);
+
+// Puts the focus on box `id` of `dialog` with its whole text selected.
+void focusBox(HWND dialog, int id);
+// A message box with words in UTF-8.
+int showWords(HWND owner, const char* words, const char* caption, UINT style);
 
 void setChecked(HWND dialog, int id, bool checked);
 bool isChecked(HWND dialog, int id);

@@ -5,12 +5,12 @@ INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure)
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner, procedure, 0);
 }
 
-void runEditingCommand(HWND dialog, int id, void (*commit)(HWND dialog))
+void runEditingCommand(HWND dialog, int id, bool (*commit)(HWND dialog))
 {
     switch (id) {
     case IDOK:
-        commit(dialog);
-        EndDialog(dialog, IDOK);
+        if (commit(dialog))
+            EndDialog(dialog, IDOK);
         break;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
     default: break;

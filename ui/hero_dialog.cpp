@@ -43,9 +43,8 @@ void showHero(HWND dialog)
     setChecked(dialog, gameState.heroSex != 0 ? IDC_FEMALE : IDC_MALE, true);
 }
 
-void storeHero(HWND dialog)
+bool storeHero(HWND dialog)
 {
-    gameState.heroSex = isChecked(dialog, IDC_MALE) ? 0 : 1;
     // The name is read letter by letter, not byte by byte in the program's
     // code page nor by UTF-16 halves: a letter beyond ASCII has no name code
     // and takes one position as a blank, however many bytes or halves it is.
@@ -58,8 +57,23 @@ void storeHero(HWND dialog)
         at += isHighSurrogate(typed[at]) && isLowSurrogate(typed[at + 1]) ? 2 : 1;
     }
     typed[at] = L'\0';  // the eight letters read, and nothing after them
+    // A letter the name cannot hold is named before it becomes a blank; the
+    // player goes back to the name (the default) or keeps it as a blank.
+    char letters[4 * kMostNameUnits + 1];
+    if (WideCharToMultiByte(CP_UTF8, 0, typed, -1, letters, sizeof letters, nullptr, nullptr) == 0)
+        letters[0] = '\0';
+    char words[512];
+    char caption[64];
+    GetWindowTextA(dialog, caption, sizeof caption);
+    if (describeHeroMisfits(letters, MisfitsEnd::AskToGoBack, words, sizeof words) > 0 &&
+        showWords(dialog, words, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1) != IDNO) {
+        focusBox(dialog, IDC_HERO_NAME);
+        return false;
+    }
+    gameState.heroSex = isChecked(dialog, IDC_MALE) ? 0 : 1;
     encodeHeroName(name, gameState.heroName);
     MessageBoxW(dialog, typed, L"OK", MB_OK);
+    return true;
 }
 
 }  // namespace

@@ -12,24 +12,86 @@ namespace {
 struct StatBox {
     int id;
     std::uint8_t PartyMember::*field;
+    NumberField rule;
 };
 
 const StatBox kStatBoxes[] = {
-    {IDC_LEVEL, &PartyMember::level},     {IDC_STRENGTH, &PartyMember::strength},
-    {IDC_AGILITY, &PartyMember::agility}, {IDC_VITALITY, &PartyMember::vitality},
-    {IDC_INTELLIGENCE, &PartyMember::intelligence}, {IDC_LUCK, &PartyMember::luck},
+    {IDC_LEVEL, &PartyMember::level, NumberField::Level},
+    {IDC_STRENGTH, &PartyMember::strength, NumberField::Strength},
+    {IDC_AGILITY, &PartyMember::agility, NumberField::Agility},
+    {IDC_VITALITY, &PartyMember::vitality, NumberField::Vitality},
+    {IDC_INTELLIGENCE, &PartyMember::intelligence, NumberField::Intelligence},
+    {IDC_LUCK, &PartyMember::luck, NumberField::Luck},
 };
+constexpr int kStatCount = sizeof kStatBoxes / sizeof *kStatBoxes;
 
 struct WideBox {
     int id;
     std::uint32_t PartyMember::*field;
+    NumberField rule;
 };
 
 const WideBox kWideBoxes[] = {
-    {IDC_HP1, &PartyMember::hp1}, {IDC_MP1, &PartyMember::mp1},
-    {IDC_HP2, &PartyMember::hp2}, {IDC_MP2, &PartyMember::mp2},
-    {IDC_EXPERIENCE, &PartyMember::experience},
+    {IDC_HP1, &PartyMember::hp1, NumberField::Hp1}, {IDC_HP2, &PartyMember::hp2, NumberField::Hp2},
+    {IDC_MP1, &PartyMember::mp1, NumberField::Mp1}, {IDC_MP2, &PartyMember::mp2, NumberField::Mp2},
+    {IDC_EXPERIENCE, &PartyMember::experience, NumberField::Experience},  // last in the tab order
 };
+constexpr int kWideCount = sizeof kWideBoxes / sizeof *kWideBoxes;
+
+// The party's boxes, after the member's.
+struct PartyBox {
+    int id;
+    std::uint32_t GameState::*field;
+    NumberField rule;
+};
+
+const PartyBox kPartyBoxes[] = {
+    {IDC_COINS, &GameState::coins, NumberField::Coins},
+    {IDC_GOLD, &GameState::gold, NumberField::Gold},
+};
+constexpr int kPartyCount = sizeof kPartyBoxes / sizeof *kPartyBoxes;
+
+// What the page's numbers hold, read from its boxes.
+struct PageNumbers {
+    std::uint32_t stats[kStatCount];
+    std::uint32_t wide[kWideCount];
+    std::uint32_t party[kPartyCount];
+};
+
+// Reads every number box of the page, in the page's tab order, into
+// `numbers`. With `telling`, the first box refused is told and takes the
+// focus; false as soon as one is refused.
+bool readPage(HWND dialog, const PartyMember& member, bool telling, PageNumbers& numbers)
+{
+    auto read = [&](int id, NumberField rule, std::uint32_t held, std::uint32_t& value) {
+        return telling ? takeNumber(dialog, id, rule, held, value) : readNumber(dialog, id, rule, value);
+    };
+    for (int i = 0; i < kStatCount; ++i)
+        if (!read(kStatBoxes[i].id, kStatBoxes[i].rule, member.*(kStatBoxes[i].field), numbers.stats[i]))
+            return false;
+    auto readWide = [&](int i) {
+        return read(kWideBoxes[i].id, kWideBoxes[i].rule, member.*(kWideBoxes[i].field), numbers.wide[i]);
+    };
+    for (int i = 0; i + 1 < kWideCount; ++i)
+        if (!readWide(i))
+            return false;
+    for (int i = 0; i < kPartyCount; ++i)
+        if (!read(kPartyBoxes[i].id, kPartyBoxes[i].rule, gameState.*(kPartyBoxes[i].field), numbers.party[i]))
+            return false;
+    return readWide(kWideCount - 1);
+}
+
+// The inventory byte slot `slot`'s list and box stand for; -1 while the
+// list has no selection (the byte is kept).
+int pageItem(HWND dialog, int slot)
+{
+    int item = listSelection(dialog, IDC_ITEM1 + slot);
+    if (item < 0)
+        return -1;
+    if (isChecked(dialog, IDC_EQUIPPED1 + slot))
+        item += kEquippedBit;
+    return item & 0xFF;
+}
 
 bool memberShown()
 {
@@ -65,23 +127,49 @@ void showMember(HWND dialog)
     }
 }
 
-void storeMember(HWND dialog)
+bool storeMember(HWND dialog)
 {
     if (!memberShown())
-        return;
+        return true;
     PartyMember& member = gameState.party[editorContext.currentMember];
+    PageNumbers numbers;
+    if (!readPage(dialog, member, true, numbers))
+        return false;  // nothing stored
     for (int slot = 0; slot < kInventorySlots; ++slot) {
-        int item = listSelection(dialog, IDC_ITEM1 + slot);
-        if (item < 0)
-            continue;  // a list with no selection keeps its byte
-        if (isChecked(dialog, IDC_EQUIPPED1 + slot))
-            item += kEquippedBit;
-        member.items[slot] = static_cast<std::uint8_t>(item & 0xFF);
+        int item = pageItem(dialog, slot);
+        if (item >= 0)
+            member.items[slot] = static_cast<std::uint8_t>(item);
     }
-    for (const StatBox& box : kStatBoxes)
-        member.*(box.field) = static_cast<std::uint8_t>(getNumber(dialog, box.id) & 0xFF);
-    for (const WideBox& box : kWideBoxes)
-        member.*(box.field) = getNumber(dialog, box.id);
-    gameState.gold = getNumber(dialog, IDC_GOLD);
-    gameState.coins = getNumber(dialog, IDC_COINS);
+    for (int i = 0; i < kStatCount; ++i)
+        member.*(kStatBoxes[i].field) = static_cast<std::uint8_t>(numbers.stats[i]);
+    for (int i = 0; i < kWideCount; ++i)
+        member.*(kWideBoxes[i].field) = numbers.wide[i];
+    for (int i = 0; i < kPartyCount; ++i)
+        gameState.*(kPartyBoxes[i].field) = numbers.party[i];
+    return true;
+}
+
+bool pageDiffers(HWND dialog)
+{
+    if (!memberShown())
+        return false;
+    const PartyMember& member = gameState.party[editorContext.currentMember];
+    PageNumbers numbers;
+    if (!readPage(dialog, member, false, numbers))
+        return true;  // a box holds what its field cannot take: typed, not stored
+    for (int slot = 0; slot < kInventorySlots; ++slot) {
+        int item = pageItem(dialog, slot);
+        if (item >= 0 && item != member.items[slot])
+            return true;
+    }
+    for (int i = 0; i < kStatCount; ++i)
+        if (numbers.stats[i] != member.*(kStatBoxes[i].field))
+            return true;
+    for (int i = 0; i < kWideCount; ++i)
+        if (numbers.wide[i] != member.*(kWideBoxes[i].field))
+            return true;
+    for (int i = 0; i < kPartyCount; ++i)
+        if (numbers.party[i] != gameState.*(kPartyBoxes[i].field))
+            return true;
+    return false;
 }

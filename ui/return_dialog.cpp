@@ -11,9 +11,10 @@ void showReturnFlags(HWND dialog)
     showFlagBoxes(dialog, IDC_RETURN1, gameState.returnFlags, kReturnFlagBytes);
 }
 
-void storeReturnFlags(HWND dialog)
+bool storeReturnFlags(HWND dialog)
 {
     storeFlagBoxes(dialog, IDC_RETURN1, gameState.returnFlags, kReturnFlagBytes);
+    return true;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ void showSpells(HWND dialog)
     showFlagBoxes(dialog, IDC_SPELL1, gameState.party[spellUser()].spellBits, kSpellBytes);
 }
 
-void storeSpells(HWND dialog)
+bool storeSpells(HWND dialog)
 {
     storeFlagBoxes(dialog, IDC_SPELL1, gameState.party[spellUser()].spellBits, kSpellBytes);
+    return true;
 }
 
 }  // namespace

@@ -528,18 +528,6 @@ const char kStillHeld[] =
     "The editor still holds the file as you opened it: choose Put Back the File as Opened again once the "
     "file can be written.";
 
-// The last part of a path: the file's own name. Stepped through by
-// character, as a byte of a backslash's value may end a character of the
-// code page.
-const char* fileNameOf(const char* path)
-{
-    const char* name = path;
-    for (const char* at = path; *at; at = CharNextA(at))
-        if (*at == '\\' || *at == '/')
-            name = at + 1;
-    return name;
-}
-
 // Writes fileAsOpened back into the loaded file through the steps of a save.
 FileOutcome putBackFile(IfChanged ifChanged)
 {
@@ -685,6 +673,17 @@ bool tellNothingToPutBack(HWND dialog)
 
 }  // namespace
 
+// Stepped through by character, as a byte of a backslash's value may end a
+// character of the code page.
+const char* fileNameOf(const char* path)
+{
+    const char* name = path;
+    for (const char* at = path; *at; at = CharNextA(at))
+        if (*at == '\\' || *at == '/')
+            name = at + 1;
+    return name;
+}
+
 bool chooseStateFile(HWND dialog, const char* filter, char* path, bool& forReading)
 {
     std::memcpy(path, editorContext.filePath, sizeof editorContext.filePath);
@@ -775,12 +774,14 @@ void openStateFile(HWND dialog, int menuId)
     fileAsOpened = openedFile;
     sinceOpen = SinceOpen::Untouched;
     editorContext.currentMember = 0;
+    markSaved();
     showMember(dialog);
 }
 
 void saveStateFile(HWND dialog)
 {
-    storeMember(dialog);
+    if (!storeMember(dialog))
+        return;  // a box its field cannot take: nothing is written
     if (editorContext.filePath[0] == '\0') {
         MessageBoxA(dialog, "No file loaded yet", "Error", MB_ICONWARNING);
         return;
@@ -806,6 +807,7 @@ void saveStateFile(HWND dialog)
         showFailure(dialog, editorContext.filePath, outcome, Doing::Saving);
         return;
     }
+    markSaved();
     MessageBoxA(dialog, "Save Complete", "Confirmation", MB_OK);
 }
 
@@ -832,6 +834,7 @@ void putBackStateFile(HWND dialog)
         return;
     }
     sinceOpen = SinceOpen::PutBack;
+    markSaved();
     showMember(dialog);
     MessageBoxA(dialog, "Put Back Complete", "Confirmation", MB_OK);
 }

@@ -13,7 +13,16 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // Party member page of the main dialog.
 void fillPageLists(HWND dialog);
 void showMember(HWND dialog);
-void storeMember(HWND dialog);
+// Stores the page into the shown member, gold and coins. False, with
+// nothing stored, when a box holds what its field cannot take: that box
+// is told and has the focus.
+bool storeMember(HWND dialog);
+// Whether the page's boxes and lists hold anything not yet stored.
+bool pageDiffers(HWND dialog);
+
+// The game state as it was last opened, saved or put back: what the
+// loaded file holds. Taken after each of those that succeeds.
+void markSaved();
 
 // Open and Save (state_files.cpp), for every entry of File > Open.
 //
@@ -57,8 +66,13 @@ INT_PTR CALLBACK casinoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 INT_PTR runEditingDialog(HWND owner, int templateId, DLGPROC procedure);
 
 // The ways out of an editing dialog: OK (and Enter) runs `commit`, which
-// copies the controls into the game state, and closes with 1; Cancel,
-// Escape and the close box close with 2 and change nothing.
-void runEditingCommand(HWND dialog, int id, void (*commit)(HWND dialog));
+// copies the controls into the game state, and closes with 1 unless the
+// commit refused what a control holds (it stores nothing then, and the
+// dialog stays); Cancel, Escape and the close box close with 2 and change
+// nothing.
+void runEditingCommand(HWND dialog, int id, bool (*commit)(HWND dialog));
+
+// The last part of a path: the file's own name.
+const char* fileNameOf(const char* path);
 
 #endif

@@ -8,6 +8,7 @@
 // flags as 0 or 1, the stock list closed from its editor form), an edit of
 // the hero stores both the name and the sex; every other field is stored as
 // it stands.
+#include "field_words.h"
 #include "game_state.h"
 #include "nesticle_check.h"
 #include "newer_state_io.h"
@@ -236,6 +237,34 @@ void setFlag(std::uint8_t* bytes, int bit, bool on)
     bytes[bit / 8] = static_cast<std::uint8_t>(on ? bytes[bit / 8] | mask : bytes[bit / 8] & ~mask);
 }
 
+// The rule of the page's number field `field` (with `b`, the casino
+// statistic); false for a field that is no number.
+bool ruleOf(int field, int b, NumberField& rule)
+{
+    switch (field) {
+    case kLevel: case kStrength: case kAgility: case kVitality: case kIntelligence: case kLuck:
+        rule = static_cast<NumberField>(static_cast<int>(NumberField::Level) + field - kLevel);
+        return true;
+    case kHp1: rule = NumberField::Hp1; return true;
+    case kHp2: rule = NumberField::Hp2; return true;
+    case kMp1: rule = NumberField::Mp1; return true;
+    case kMp2: rule = NumberField::Mp2; return true;
+    case kExperience: rule = NumberField::Experience; return true;
+    case kGold: rule = NumberField::Gold; return true;
+    case kCoins: rule = NumberField::Coins; return true;
+    case kWages: rule = NumberField::Wages; return true;
+    case kProfits: rule = NumberField::Profits; return true;
+    case kCasino:
+        if (b < 0 || b >= kCasinoValues)
+            return false;
+        rule = casinoField(b);
+        return true;
+    default: return false;
+    }
+}
+
+std::uint32_t typedValue = 0;
+
 // The whole Act 3 dialog stored, as its OK stores it.
 void storeAct3()
 {
@@ -365,9 +394,8 @@ QF_EXPORT std::uint32_t qf_get(int field, int a, int b)
     }
 }
 
-// Stores one field; the value is taken as the Windows program takes a box's
-// number (a member's byte fields keep the low 8 bits, every other number is
-// kept whole and cut to its stored width only when the state is written).
+// Stores one field. A number is one its field takes (qf_read_number), as
+// the Windows program stores a box's number only then.
 QF_EXPORT void qf_set(int field, int a, int b, std::uint32_t value)
 {
     PartyMember* m = member(a);
@@ -412,17 +440,36 @@ QF_EXPORT void qf_set(int field, int a, int b, std::uint32_t value)
     }
 }
 
-// The largest value a field keeps in the file: 255, 65535 or 16777215.
+// The largest value a number field takes (field_words.h): 255, 65535 or
+// 16777215; 0 for a field that is no number.
 QF_EXPORT std::uint32_t qf_field_max(int field, int b)
 {
-    int width = 1;
-    switch (field) {
-    case kHp1: case kHp2: case kMp1: case kMp2: case kWages: width = 2; break;
-    case kExperience: case kGold: case kCoins: case kProfits: width = 3; break;
-    case kCasino: width = b >= 0 && b < kCasinoValues ? kCasinoWidths[b] : 1; break;
-    default: break;
-    }
-    return width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    NumberField rule;
+    return ruleOf(field, b, rule) ? mostOf(rule) : 0;
+}
+
+// Reads `text` (UTF-8), typed into the box of a number field, by the
+// field's rule: 0 when it is taken, its value then at qf_read_value; else
+// why it is refused, for qf_number_words.
+QF_EXPORT int qf_read_number(int field, int b, const char* text)
+{
+    NumberField rule;
+    if (!ruleOf(field, b, rule))
+        return static_cast<int>(TypedNumber::NotANumber);
+    return static_cast<int>(readTypedNumber(text, rule, typedValue));
+}
+
+QF_EXPORT std::uint32_t qf_read_value() { return typedValue; }
+
+// Why a text was refused (qf_read_number), naming the field, its range and
+// `held`, the value it keeps.
+QF_EXPORT const char* qf_number_words(int field, int b, int why, std::uint32_t held)
+{
+    NumberField rule;
+    words[0] = '\0';
+    if (ruleOf(field, b, rule) && why > 0 && why <= static_cast<int>(TypedNumber::TooLarge))
+        describeTypedNumber(rule, static_cast<TypedNumber>(why), held, words, sizeof words);
+    return words;
 }
 
 // The hero's name as the dialog shows it, eight characters.
@@ -436,6 +483,15 @@ QF_EXPORT const char* qf_hero_name()
 QF_EXPORT void qf_set_hero_name(const char* name)
 {
     storeHero(name, gameState.heroSex);
+}
+
+// What is said of the letters of `name` (UTF-8, as typed) that the hero's
+// name cannot hold; "" when it can hold them all.
+QF_EXPORT const char* qf_hero_misfits(const char* name)
+{
+    if (describeHeroMisfits(name, MisfitsEnd::KeptAsBlanks, words, sizeof words) == 0)
+        words[0] = '\0';
+    return words;
 }
 
 // The vocabulary.

@@ -21,17 +21,24 @@ function labelFor(id, text, hidden) {
   return el("label", { for: id }, text, hidden ? el("span", { class: "sr" }, hidden) : null);
 }
 
-// Number boxes whose text has not been read yet. A box reads what was typed
-// when it is left or Enter is pressed, never letter by letter; whatever
-// moves to other values (a member switch, a tab, a save) reads them first.
+// Number boxes whose text has not been read yet, and those holding a text
+// their field does not take. A box reads what was typed when it is left or
+// Enter is pressed, never letter by letter; whatever moves to other values
+// (a member switch, a tab, a save) reads them first. A refused text stays in
+// its box, marked, until it is put right or the box shows another value.
 const typed = new Set();
+const refused = new Map(); // box -> the words that refused it
+// Reads every box typed into; the first box that holds a refused text (in
+// the page's order), with its words, or null when every box was taken.
 function readTyped() {
-  for (const read of [...typed]) read(false);
+  for (const read of [...typed]) read();
+  const [input] = [...refused.keys()].sort((x, y) => (x.compareDocumentPosition(y) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+  return input ? { input, words: refused.get(input) } : null;
 }
 
 // A number box: shows what the field holds. What was typed is stored only
-// when it is a number the field can hold; anything else is refused with a
-// note, and the field keeps its value.
+// when the core's rule for the field takes it; anything else is refused
+// with the core's words, and the field keeps its value.
 function numberBox(label, field, where) {
   const id = `n${++uid}`;
   const note = el("span", { class: "note", id: `${id}-note`, "aria-live": "polite" });
@@ -39,50 +46,48 @@ function numberBox(label, field, where) {
     type: "text", id, inputmode: "numeric", enterkeyhint: "done", autocomplete: "off", spellcheck: "false",
     "aria-describedby": `${id}-note`,
   });
-  // Reads the box; `staying` (Enter) leaves a refused text in the box to be
-  // put right, leaving the box shows again what the field holds.
-  const read = (staying) => {
+  const read = () => {
     typed.delete(read);
-    showFileState();
-    const text = input.value.trim();
     const { a, b } = where();
     const held = getValue(field, a, b);
-    const max = api.max(field, b) >>> 0;
-    let why = "";
-    if (!/^[0-9]+$/.test(text)) why = `${text === "" ? "Enter a number" : "Not a number"}: ${label} still holds ${held}`;
-    else if (Number(text) > max) why = `Too large: ${label} holds 0–${max}`;
-    if (why) {
-      note.textContent = why;
-      if (staying) input.setAttribute("aria-invalid", "true");
-      else show(false);
+    const why = api.readNumber(field, b, input.value);
+    if (why !== 0) {
+      const words = api.numberWords(field, b, why, held);
+      note.textContent = words;
+      input.setAttribute("aria-invalid", "true");
+      refused.set(input, words);
+      showFileState();
       return;
     }
-    const value = Number(text);
+    const value = api.readValue() >>> 0;
     input.value = String(value);
     input.removeAttribute("aria-invalid");
+    refused.delete(input);
     note.textContent = "";
     if (value !== held) {
       api.set(field, a, b, value);
       edited();
     }
+    showFileState();
   };
   input.addEventListener("input", () => {
     typed.add(read);
     showFileState();
   });
   input.addEventListener("keydown", (e) => {
-    if (e.key === "Enter") read(true);
+    if (e.key === "Enter") read();
   });
   input.addEventListener("blur", () => {
-    if (typed.has(read) || input.getAttribute("aria-invalid")) read(false);
+    if (typed.has(read)) read();
   });
-  const show = (clearNote = true) => {
+  const show = () => {
     typed.delete(read);
+    refused.delete(input);
     const { a, b } = where();
     input.value = String(getValue(field, a, b));
     input.dataset.max = String(api.max(field, b) >>> 0); // the widest number it may show
     input.removeAttribute("aria-invalid");
-    if (clearNote) note.textContent = "";
+    note.textContent = "";
   };
   views.push(show);
   // A field of more than five digits takes two places of a grid of boxes.

@@ -46,8 +46,12 @@ function bindCore(module) {
     get: fn("qf_get", "number", ["number", "number", "number"]),
     set: fn("qf_set", null, ["number", "number", "number", "number"]),
     max: fn("qf_field_max", "number", ["number", "number"]),
+    readNumber: fn("qf_read_number", "number", ["number", "number", "string"]),
+    readValue: fn("qf_read_value", "number", []),
+    numberWords: fn("qf_number_words", "string", ["number", "number", "number", "number"]),
     heroName: fn("qf_hero_name", "string", []),
     setHeroName: fn("qf_set_hero_name", null, ["string"]),
+    heroMisfits: fn("qf_hero_misfits", "string", ["string"]),
     itemName: fn("qf_item_name", "string", ["number"]),
     memberName: fn("qf_member_name", "string", ["number"]),
     spellLabel: fn("qf_spell_label", "string", ["number", "number"]),
@@ -129,7 +133,7 @@ function edited() {
 // or what was saved last, or the file as opened.
 function showFileState() {
   const saved = current && current.written !== current.opened;
-  const edits = dirty || typed.size > 0; // a number being typed counts already
+  const edits = dirty || typed.size > 0 || refused.size > 0; // a number being typed counts already
   document.getElementById("file-state").textContent = edits ? "unsaved edits" : saved ? "saved" : "no edits yet";
   document.getElementById("save-bar").classList.toggle("dirty", edits);
   document.getElementById("revert").disabled = !current || !(edits || saved);
@@ -266,7 +270,17 @@ async function writeBack(handle, bytes) {
 // where the browser could share it.
 async function save(byDownload = false) {
   if (!current) return;
-  readTyped();
+  // A box holding what its field does not take stops the save there.
+  const stop = readTyped();
+  if (stop) {
+    say(`${stop.words} The file was not saved.`, "error");
+    // The box's editor opens, when another one is shown.
+    const panel = stop.input.closest("[role=tabpanel]");
+    if (panel && panel.hidden) document.getElementById(panel.getAttribute("aria-labelledby")).click();
+    stop.input.focus();
+    stop.input.select();
+    return;
+  }
   const { name, handle } = current;
   let base = current.written;
   if (handle) {
@@ -382,7 +396,7 @@ function wireFiles() {
   });
   window.addEventListener("beforeunload", (e) => {
     readTyped();
-    if (dirty) {
+    if (dirty || refused.size > 0) {
       e.preventDefault();
       e.returnValue = "";
     }

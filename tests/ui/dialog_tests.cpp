@@ -98,10 +98,16 @@ class EditingDialog : public MainDialogTest {
 protected:
     // Runs dialog `templateId` modally over the main dialog, as the program
     // runs it; `drive` gets the dialog once it is up and has to close it.
-    // `messages` message boxes that come up after it are answered with OK.
-    INT_PTR run(int templateId, const Drive& drive, int messages = 0)
+    // `messages` message boxes that come up after it are answered with OK;
+    // with `keepBlanks`, the question about letters the hero's name cannot
+    // hold comes first and is answered No (keep them as blanks).
+    INT_PTR run(int templateId, const Drive& drive, int messages = 0, bool keepBlanks = false)
     {
-        expectDialog(drive, messages);
+        expect(custom(drive));
+        if (keepBlanks)
+            expect(press(IDNO));
+        for (int i = 0; i < messages; ++i)
+            expect(ok());
         return runEditingDialog(dialog, templateId, procedureOf(templateId));
     }
     // Chooses menu entry `id` of the main dialog; `drive` gets the dialog it opens.
@@ -166,7 +172,7 @@ const DialogCase kDialogCases[] = {
      },
      false},
     {"Casino", IDD_CASINO, "Casino Stats", IDC_CASINO5,
-     [](HWND d) { type(d, IDC_CASINO5, "4000000"); }, false},
+     [](HWND d) { type(d, IDC_CASINO5, "40000"); }, false},
 };
 
 struct WayOut {
@@ -459,18 +465,19 @@ struct TypedName {
     const char* read;  // what the box holds, and the message box says
     Codes stored;
     const char* shownNext;
+    bool asks = false;  // about letters the name cannot hold
 };
 
 const TypedName kTypedNames[] = {
     {"ShorterOverLonger", {37, 38, 39, 40, 41, 42, 43, 44}, "Abc", "Abc", {37, 12, 13, 0, 0, 0, 0, 0}, "Abc     "},
-    {"Punctuation", {0, 0, 0, 0, 0, 0, 0, 0}, "a.b-9!", "a.b-9!", {11, 0, 12, 0, 10, 0, 0, 0}, "a b 9   "},
+    {"Punctuation", {0, 0, 0, 0, 0, 0, 0, 0}, "a.b-9!", "a.b-9!", {11, 0, 12, 0, 10, 0, 0, 0}, "a b 9   ", true},
     {"DigitsAndCapitals", {11, 11, 11, 11, 11, 11, 11, 11}, "0Z9z", "0Z9z", {1, 62, 10, 36, 0, 0, 0, 0}, "0Z9z    "},
     {"BeyondTheLimit", {0, 0, 0, 0, 0, 0, 0, 0}, "ABCDEFGHIJ", "ABCDEFGH", {37, 38, 39, 40, 41, 42, 43, 44},
      "ABCDEFGH"},
     // U+1F600, two UTF-16 halves: one letter, one blank, and eight letters
     // still fit.
     {"LetterBeyondTheBmp", {0, 0, 0, 0, 0, 0, 0, 0}, "A\xF0\x9F\x98\x80" "bcdefgh", "A\xF0\x9F\x98\x80" "bcdefg",
-     {37, 0, 12, 13, 14, 15, 16, 17}, "A bcdefg"},
+     {37, 0, 12, 13, 14, 15, 16, 17}, "A bcdefg", true},
 };
 
 void PrintTo(const TypedName& c, std::ostream* os)
@@ -490,11 +497,11 @@ TEST_P(HeroNameTyped, IsStoredAsCodesAndShownFromThemNextTime)
         type(d, IDC_HERO_NAME, c.typed);
         read = itemText(d, IDC_HERO_NAME);
         click(d, IDOK);
-    }, 1);
+    }, 1, c.asks);
     checkScriptDone();
     EXPECT_EQ(read, c.read);
-    ASSERT_EQ(seen().size(), 2u);
-    EXPECT_EQ(seen()[1].text, c.read);
+    ASSERT_EQ(seen().size(), c.asks ? 3u : 2u);
+    EXPECT_EQ(seen().back().text, c.read);
     EXPECT_EQ(codesOf(gameState.heroName, 8), c.stored);
 
     run(IDD_HERO, [&](HWND d) {
@@ -513,11 +520,62 @@ TEST_F(EditingDialog, HeroNameLettersBeyondAsciiTakeOnePositionEach)
     run(IDD_HERO, [&](HWND d) {
         SetDlgItemTextW(d, IDC_HERO_NAME, L"\u00e9ab\u0436c");
         click(d, IDOK);
-    }, 1);
+    }, 1, true);
     checkScriptDone();
-    ASSERT_EQ(seen().size(), 2u);
-    EXPECT_EQ(seen()[1].caption, "OK");
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen()[2].caption, "OK");
     EXPECT_EQ(codesOf(gameState.heroName, 8), (Codes{0, 11, 12, 0, 13, 0, 0, 0}));
+}
+
+// A letter the name cannot hold is named at OK before it would become a
+// blank: Yes (the default) goes back to the name with nothing stored; No
+// keeps it as a blank, and the "OK" box shows the name as typed.
+TEST_F(EditingDialog, HeroNameTellsALetterItCannotHoldAndGoesBackOrKeepsABlank)
+{
+    const std::uint8_t codes[8] = {37, 38, 39, 0, 0, 0, 0, 0};
+    std::memcpy(gameState.heroName, codes, 8);
+    const GameState before = gameState;
+    HWND shownIn = nullptr;
+    bool stillUp = false;
+    bool focused = false;
+    expect(custom([&](HWND d) {
+        shownIn = d;
+        type(d, IDC_HERO_NAME, "Ab#9");
+        click(d, IDOK);
+    }));
+    expect(custom([&](HWND question) {
+        PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+        postLater([&] {
+            stillUp = IsWindowVisible(shownIn) != FALSE;
+            HWND box = GetDlgItem(shownIn, IDC_HERO_NAME);
+            DWORD start = 1, end = 0;
+            SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            focused = GetFocus() == box && start == 0 && end == 4;
+            EXPECT_TRUE(sameGameState(gameState, before)) << "going back stores nothing";
+            click(shownIn, IDOK);
+        });
+    }));
+    expect(press(IDNO));
+    expect(ok());
+    INT_PTR result = runEditingDialog(dialog, IDD_HERO, heroDialogProc);
+    checkScriptDone();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(stillUp);
+    EXPECT_TRUE(focused) << "back in the name, its letters selected";
+    ASSERT_EQ(seen().size(), 4u);
+    const std::string words =
+        "The hero's name cannot hold \"#\": the game's names have only the letters A to Z and a to z and the digits "
+        "0 to 9.\n\nGo back and change the name? No keeps it as a blank.";
+    for (int i : {1, 2}) {
+        EXPECT_EQ(seen()[i].caption, "Zenithian Hero");
+        EXPECT_EQ(seen()[i].text, words);
+        EXPECT_EQ(seen()[i].icon, Icon::Warning);
+        EXPECT_EQ(seen()[i].defaultButton, IDYES) << "going back is the default";
+        EXPECT_EQ(seen()[i].owner, shownIn);
+    }
+    EXPECT_EQ(seen()[3].caption, "OK");
+    EXPECT_EQ(seen()[3].text, "Ab#9");
+    EXPECT_EQ(codesOf(gameState.heroName, 8), (Codes{37, 12, 0, 10, 0, 0, 0, 0}));
 }
 
 TEST_F(EditingDialog, HeroSexShowsFemaleForAnyNonZeroAndStoresZeroOrOne)
@@ -730,10 +788,10 @@ TEST_F(EditingDialog, Act3InStockFlagsShowAnyNonZeroAsCheckedAndStoreOne)
     }
 }
 
-TEST_F(EditingDialog, Act3WagesAndProfitsAreShownAndHeldInFull)
+TEST_F(EditingDialog, Act3WagesAndProfitsAreShownAndStoredAsTypedUpToTheirWidths)
 {
-    gameState.wages = 70000;
-    gameState.profits = 16777216;
+    gameState.wages = 65535;
+    gameState.profits = 16777215;
     const Codes list = storedList({});
     std::memcpy(gameState.shopStock, list.data(), kShopListBytes);
     const GameState before = gameState;
@@ -743,16 +801,16 @@ TEST_F(EditingDialog, Act3WagesAndProfitsAreShownAndHeldInFull)
         profits = itemText(d, IDC_PROFITS);
         click(d, IDOK);
     });
-    EXPECT_EQ(wages, "70000");
-    EXPECT_EQ(profits, "16777216");
+    EXPECT_EQ(wages, "65535");
+    EXPECT_EQ(profits, "16777215");
     EXPECT_TRUE(sameGameState(gameState, before));
 
     run(IDD_ACT3, [](HWND d) {
-        type(d, IDC_WAGES, "4294967295");
-        type(d, IDC_PROFITS, "");
+        type(d, IDC_WAGES, "1");
+        type(d, IDC_PROFITS, "0");
         click(d, IDOK);
     });
-    EXPECT_EQ(gameState.wages, 4294967295u);
+    EXPECT_EQ(gameState.wages, 1u);
     EXPECT_EQ(gameState.profits, 0u);
 }
 
@@ -776,13 +834,13 @@ TEST_F(EditingDialog, Act3EditsReachTheFileThroughSave)
         EXPECT_EQ(itemText(d, IDC_SHOP_ITEM), "Empty");
         choose(d, IDC_SHOP_ITEM, kBoomerang);
         setChecked(d, IDC_STOCK_MALICE, true);
-        type(d, IDC_WAGES, "70000");
+        type(d, IDC_WAGES, "60000");
         click(d, IDOK);
     });
     EXPECT_EQ(wages, std::to_string(model::readField(bytes, kind, "wages")));
     EXPECT_EQ(profits, std::to_string(model::readField(bytes, kind, "profits")));
     EXPECT_EQ(shown, std::vector<int>{IDC_STOCK_SICKLE});
-    EXPECT_EQ(gameState.wages, 70000u);
+    EXPECT_EQ(gameState.wages, 60000u);
 
     EXPECT_EQ(save(), "Save Complete");
     Bytes expected = bytes;
@@ -790,13 +848,13 @@ TEST_F(EditingDialog, Act3EditsReachTheFileThroughSave)
     model::writeArray(expected, kind, "shopStock", list.data(), static_cast<int>(list.size()));
     const std::uint8_t stored[3] = {0, 1, 1};
     model::writeArray(expected, kind, "stockFlags", stored, 3);
-    model::writeField(expected, kind, "wages", 70000);
+    model::writeField(expected, kind, "wages", 60000);
     EXPECT_EQ(readFile(path), expected);
 }
 
 // ---- Casino statistics ----------------------------------------------------------
 
-TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
+TEST_F(EditingDialog, CasinoRoyalFlushOf255IsHeldAndReachesTheFile)
 {
     const int kind = kKindNesticle;
     const Bytes bytes = makeStateBytes(kind, 111);
@@ -806,17 +864,17 @@ TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
     fromMenu(IDM_CASINO, [&](HWND d) {
         for (int i = 0; i < kCasinoValues; ++i)
             shown.push_back(itemText(d, IDC_CASINO1 + i));
-        type(d, IDC_CASINO1, "300");
+        type(d, IDC_CASINO1, "255");
         click(d, IDOK);
     });
     for (int i = 0; i < kCasinoValues; ++i)
         EXPECT_EQ(shown[i], std::to_string(model::readField(bytes, kind, "casino[" + std::to_string(i) + "]")))
             << "box " << IDC_CASINO1 + i;
-    EXPECT_EQ(gameState.casino[0], 300u);
+    EXPECT_EQ(gameState.casino[0], 255u);
 
     EXPECT_EQ(save(), "Save Complete");
     Bytes expected = bytes;
-    model::writeField(expected, kind, "casino[0]", 44);
+    model::writeField(expected, kind, "casino[0]", 255);
     EXPECT_EQ(readFile(path), expected);
 
     std::string again;
@@ -824,13 +882,13 @@ TEST_F(EditingDialog, CasinoRoyalFlushOf300IsHeldAndReachesTheFileAs44)
         again = itemText(d, IDC_CASINO1);
         click(d, IDCANCEL);
     });
-    EXPECT_EQ(again, "300");
+    EXPECT_EQ(again, "255");
 }
 
 TEST_F(EditingDialog, CasinoOkWithoutChangeKeepsAllThirteen)
 {
-    const std::uint32_t values[kCasinoValues] = {300, 1, 70000, 65535, 0, 4294967295u, 12,
-                                                 13,  14, 16777216, 99999999, 5, 6};
+    const std::uint32_t values[kCasinoValues] = {255, 1, 65535, 65534, 0, 65535, 12,
+                                                 13,  14, 16777215, 9999999, 5, 6};
     std::memcpy(gameState.casino, values, sizeof values);
     const GameState before = gameState;
     std::vector<std::string> shown;

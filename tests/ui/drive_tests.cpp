@@ -138,8 +138,27 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
 
     HWND casino = openFromMenu(IDM_CASINO, "Casino Stats");
     ASSERT_NE(casino, nullptr) << "no casino dialog";
-    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "300"));  // "Royal Flush", 8 bits
+    // "Royal Flush", 8 bits: 256 is refused at OK, and the dialog stays.
+    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "256"));
+    postClick(casino, IDOK);
+    HWND refusal = waitForDialog(program.id(), "Error");
+    ASSERT_NE(refusal, nullptr) << "no refusal of 256";
+    EXPECT_EQ(textOf(GetDlgItem(refusal, kMessageBoxText)).rfind("Too large: Royal Flush takes 0 to 255", 0), 0u);
+    postClick(refusal, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); }));
+    EXPECT_TRUE(IsWindow(casino));
+    ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "255"));
     ASSERT_TRUE(closeWithOk(casino));
+
+    // Save stops at a box its field cannot take, and writes nothing.
+    postMenuCommand(main, IDM_SAVE);
+    refusal = waitForDialog(program.id(), "Error");
+    ASSERT_NE(refusal, nullptr) << "no refusal of 70001";
+    EXPECT_EQ(textOf(GetDlgItem(refusal, kMessageBoxText)).rfind("Too large: Maximum HP takes 0 to 65535", 0), 0u);
+    postClick(refusal, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); }));
+    EXPECT_EQ(readFile(path), bytes);
+    ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_HP2), "65001"));
 
     postMenuCommand(main, IDM_SAVE);
 
@@ -149,12 +168,19 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
     postClick(done, IDOK);
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(done); }));
 
+    // An edit not saved: "EXIT" asks, and No leaves without saving it.
+    ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_LEVEL), "98"));
     postClick(main, IDOK);  // "EXIT"
+    HWND question = waitForDialog(program.id(), "Confirmation");
+    ASSERT_NE(question, nullptr) << "no question on the way out";
+    EXPECT_EQ(textOf(GetDlgItem(question, kMessageBoxText)),
+              "Save the changes to " + path.substr(path.find_last_of("\\/") + 1) + "?");
+    postClick(question, IDNO);
     EXPECT_EQ(program.exitCode(kDriveWaitMs), 1u);
 
     Bytes expected = bytes;
     model::writeField(expected, kind, "party[0].level", 99);
-    model::writeField(expected, kind, "party[0].hp2", 70001);
+    model::writeField(expected, kind, "party[0].hp2", 65001);
     model::writeField(expected, kind, "gold", 54321);
     model::writeField(expected, kind, "wages", 1234);
     ASSERT_EQ(model::readField(expected, kind, "shopStock[3]"), kShopTerminator)
@@ -168,7 +194,7 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
         model::writeField(expected, kind, "heroName[" + std::to_string(i) + "]", ragna[i]);
     // Mara's first spell byte.
     model::writeField(expected, kind, "party[3].spellBits[0]", model::readField(expected, kind, "party[3].spellBits[0]") & 0xFE);
-    model::writeField(expected, kind, "casino[0]", 300);  // stored in 8 bits
+    model::writeField(expected, kind, "casino[0]", 255);
     EXPECT_EQ(readFile(path), expected);
 }
 

@@ -37,6 +37,7 @@ struct SeenWindow {
     std::string text;                    // message box text (control kMessageBoxText)
     Icon icon = Icon::None;              // message box icon
     HWND owner = nullptr;
+    int defaultButton = 0;               // message box: the button Enter presses (IDOK, IDYES, ...)
     std::vector<std::string> fileTypes;  // open-file dialog: its file-type list
     int fileType = -1;                   // ... and the entry selected there
 };
@@ -52,6 +53,13 @@ Reply ok();
 Reply cancel();
 Reply chooseFile(const std::string& path);
 Reply custom(std::function<void(HWND)> action);
+// Presses button `id` (IDYES, IDNO, IDCANCEL, ...) of the window.
+Reply press(int id);
+
+// Runs `then` from the message loop that takes the next message posted to
+// this thread after the ones posted so far: after a window posted to now
+// has handled them, and the code that waited for it has gone on.
+void postLater(std::function<void()> then);
 
 // Script of replies, answered in order as modal windows of this thread come
 // up. A window beyond the script is cancelled and recorded as unexpected.
@@ -132,9 +140,6 @@ std::string writeState(const Bytes& bytes, const char* stem = "state");
 std::set<std::string> folderNames();
 
 // ---- the editor's state -------------------------------------------------
-
-// Whether two game states hold the same values (they are plain data).
-bool sameGameState(const GameState& a, const GameState& b);
 
 // Fails the test unless editorContext is `before`, every byte of the file
 // path included.

@@ -84,11 +84,6 @@ std::vector<std::string> listEntries(HWND dialog, int id)
     return entries;
 }
 
-bool sameGameState(const GameState& a, const GameState& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 void expectSameContext(const EditorContext& before)
 {
     EXPECT_EQ(editorContext.kind, before.kind);

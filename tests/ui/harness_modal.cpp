@@ -107,6 +107,10 @@ SeenWindow describe(HWND window)
     if (HWND text = GetDlgItem(window, kMessageBoxText))
         seen.text = windowText(text);
     seen.icon = messageIcon(window);
+    for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
+        if (HWND button = GetDlgItem(window, id))
+            if ((GetWindowLongA(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+                seen.defaultButton = id;
     HWND types = fileTypeList(window);
     if (types && fileNameBox(window)) {
         LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
@@ -228,6 +232,47 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
 Reply ok()
 {
     return Reply{Reply::Ok, {}, {}};
+}
+
+Reply press(int id)
+{
+    return custom([id](HWND window) { postButton(window, id); });
+}
+
+namespace {
+
+std::deque<std::function<void()>> laterCalls;
+
+LRESULT CALLBACK laterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP && !laterCalls.empty()) {
+        std::function<void()> then = laterCalls.front();
+        laterCalls.pop_front();
+        then();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND laterWindow()
+{
+    static HWND window = [] {
+        WNDCLASSA type = {};
+        type.lpfnWndProc = laterProc;
+        type.hInstance = GetModuleHandleA(nullptr);
+        type.lpszClassName = "QuillfenTestLater";
+        RegisterClassA(&type);
+        return CreateWindowA("QuillfenTestLater", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
+void postLater(std::function<void()> then)
+{
+    laterCalls.push_back(std::move(then));
+    PostMessageA(laterWindow(), WM_APP, 0, 0);
 }
 
 Reply cancel()

@@ -316,8 +316,8 @@ TEST_F(MainWindow, MemberListNotificationsOtherThanSelChangeChangeNothing)
     }
 }
 
-// Typed values are held at their width in memory and cut to their stored
-// width in the file.
+// Typed values that fit their fields are held and written as typed (what
+// does not fit is refused: typing_tests.cpp).
 struct TypedValue {
     int id;
     const char* text;
@@ -330,18 +330,18 @@ struct TypedValue {
 const int kEdited = 6;  // "Ragnar"
 
 const TypedValue kTypedValues[] = {
-    {IDC_LEVEL, "300", 44, [] { return std::uint32_t{gameState.party[kEdited].level}; }, "level", true},
-    {IDC_STRENGTH, "255", 255, [] { return std::uint32_t{gameState.party[kEdited].strength}; }, "strength", true},
-    {IDC_AGILITY, "", 0, [] { return std::uint32_t{gameState.party[kEdited].agility}; }, "agility", true},
-    {IDC_LUCK, "abc", 0, [] { return std::uint32_t{gameState.party[kEdited].luck}; }, "luck", true},
-    {IDC_HP1, "70000", 70000, [] { return gameState.party[kEdited].hp1; }, "hp1", true},
-    {IDC_MP2, "65536", 65536, [] { return gameState.party[kEdited].mp2; }, "mp2", true},
-    {IDC_EXPERIENCE, "16777217", 16777217, [] { return gameState.party[kEdited].experience; }, "experience", true},
-    {IDC_GOLD, "4294967295", 4294967295u, [] { return gameState.gold; }, "gold", false},
-    {IDC_COINS, "65535", 65535, [] { return gameState.coins; }, "coins", false},
+    {IDC_LEVEL, "255", 255, [] { return std::uint32_t{gameState.party[kEdited].level}; }, "level", true},
+    {IDC_STRENGTH, "0", 0, [] { return std::uint32_t{gameState.party[kEdited].strength}; }, "strength", true},
+    {IDC_AGILITY, "007", 7, [] { return std::uint32_t{gameState.party[kEdited].agility}; }, "agility", true},
+    {IDC_LUCK, " 9 ", 9, [] { return std::uint32_t{gameState.party[kEdited].luck}; }, "luck", true},
+    {IDC_HP1, "65535", 65535, [] { return gameState.party[kEdited].hp1; }, "hp1", true},
+    {IDC_MP2, "256", 256, [] { return gameState.party[kEdited].mp2; }, "mp2", true},
+    {IDC_EXPERIENCE, "16777215", 16777215, [] { return gameState.party[kEdited].experience; }, "experience", true},
+    {IDC_GOLD, "16777215", 16777215, [] { return gameState.gold; }, "gold", false},
+    {IDC_COINS, "65536", 65536, [] { return gameState.coins; }, "coins", false},
 };
 
-TEST_F(MainWindow, TypedValuesAreHeldAtTheirWidthAndCutWhenWritten)
+TEST_F(MainWindow, TypedValuesThatFitAreHeldAndWrittenAsTyped)
 {
     const int kind = kKindNNNesterJ;
     const Bytes bytes = makeStateBytes(kind, 41);
@@ -527,7 +527,7 @@ TEST_F(MainWindow, MenuHasEveryEntryAndAllAreEnabled)
     EXPECT_TRUE(disabled.empty()) << disabled.front();
 }
 
-// ---- the exit codes, with the dialog run modally as the program runs it ---------
+// ---- leaving, with the dialog run modally as the program runs it --------------
 
 struct ExitCase {
     const char* name;
@@ -543,40 +543,133 @@ void PrintTo(const ExitCase& c, std::ostream* os)
 const ExitCase kExitCases[] = {
     {"ExitButton", [](HWND d) { PostMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, 1},
     {"ExitMenuEntry", [](HWND d) { PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0); }, 1},
-    {"EnterInAField", [](HWND d) { pressKey(d, IDC_STRENGTH, VK_RETURN, "42"); }, 1},
+    {"EnterInAField", [](HWND d) { pressKey(d, IDC_STRENGTH, VK_RETURN); }, 1},
     {"CloseButton", [](HWND d) { PostMessageA(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }, 2},
     {"CloseBox", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, 2},
     {"CloseMessage", [](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }, 2},
-    {"Escape", [](HWND d) { pressKey(d, IDC_LUCK, VK_ESCAPE, "9"); }, 2},
+    {"Escape", [](HWND d) { pressKey(d, IDC_LUCK, VK_ESCAPE); }, 2},
 };
 
-class ExitCode : public testing::TestWithParam<ExitCase> {
+class Leaving : public testing::TestWithParam<ExitCase> {
 protected:
-    void SetUp() override { begin(); }
+    void SetUp() override
+    {
+        begin();
+        path = writeState(bytes, "leaving");
+        expect(chooseFile(path));  // the open-file dialog comes first
+    }
     void TearDown() override { end(); }
+
+    // Runs the program's dialog: opens the file, makes the edits of `edit`
+    // (if any), then leaves the way of the case.
+    INT_PTR run(const std::function<void(HWND)>& edit)
+    {
+        return runMainDialog([&](HWND d) {
+            command(d, IDM_OPEN_FCEULTRA);
+            if (edit)
+                edit(d);
+            GetParam().press(d);
+        });
+    }
+
+    // The question asked on the way out, after the open-file dialog.
+    void expectQuestion(const SeenWindow& box)
+    {
+        EXPECT_EQ(box.caption, "Confirmation");
+        EXPECT_EQ(box.text, "Save the changes to " + path.substr(path.find_last_of("\\/") + 1) + "?");
+        EXPECT_EQ(box.icon, Icon::Other);
+        EXPECT_EQ(box.defaultButton, IDCANCEL) << "the default neither writes nor loses";
+    }
+
+    const int kind = kKindFCEUltra;
+    const Bytes bytes = makeStateBytes(kKindFCEUltra, 71);
+    std::string path;
 };
 
-TEST_P(ExitCode, EndsTheDialogWithItsResultAndWritesNothing)
+TEST_P(Leaving, WithNothingUnsavedEndsAtOnceWithItsResult)
 {
-    const int kind = kKindFCEUltra;
-    const Bytes bytes = makeStateBytes(kind, 71);
-    const std::string path = writeState(bytes);
-
-    INT_PTR result = runMainDialog([&](HWND d) {
-        expect(chooseFile(path));
-        command(d, IDM_OPEN_FCEULTRA);
-        setItemText(d, IDC_LEVEL, "77");
-        GetParam().press(d);
-    });
-
-    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(run(nullptr), GetParam().result);
     EXPECT_EQ(seen().size(), 1u);  // the open-file dialog only: no question on the way out
-    EXPECT_EQ(editorContext.filePath, path);
-    EXPECT_EQ(gameState.party[0].level, model::readField(bytes, kind, "party[0].level"));
     EXPECT_EQ(readFile(path), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ExitCode, testing::ValuesIn(kExitCases),
+TEST_P(Leaving, AfterASaveEndsAtOnce)
+{
+    expect(ok());
+    EXPECT_EQ(run([](HWND d) {
+        setItemText(d, IDC_LEVEL, "77");
+        command(d, IDM_SAVE);
+    }), GetParam().result);
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[1].text, "Save Complete");
+    EXPECT_EQ(gameState.party[0].level, 77);
+}
+
+TEST_P(Leaving, WithAnEditInABoxAsksAndCancelStaysNoLeavesUnsaved)
+{
+    // Cancel stays, nothing changed; the same way out again, and No, leaves.
+    HWND main = nullptr;
+    expect(custom([&](HWND box) {
+        main = GetWindow(box, GW_OWNER);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        postLater([&] {
+            EXPECT_TRUE(IsWindowVisible(main)) << "Cancel stays";
+            EXPECT_EQ(itemText(main, IDC_LEVEL), "77");
+            GetParam().press(main);
+        });
+    }));
+    expect(press(IDNO));
+    EXPECT_EQ(run([](HWND d) { setItemText(d, IDC_LEVEL, "77"); }), GetParam().result);
+    ASSERT_EQ(seen().size(), 3u);
+    expectQuestion(seen()[1]);
+    expectQuestion(seen()[2]);
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+TEST_P(Leaving, WithAnEditInMemoryAsksAndYesSavesThenLeaves)
+{
+    // An edit stored by an editing dialog's OK, none on the page.
+    expect(custom([](HWND casino) {
+        SetDlgItemTextA(casino, IDC_CASINO3, "4321");
+        PostMessageA(GetDlgItem(casino, IDOK), BM_CLICK, 0, 0);
+    }));
+    expect(press(IDYES));
+    expect(ok());  // "Save Complete"
+    EXPECT_EQ(run([](HWND d) { command(d, IDM_CASINO); }), GetParam().result);
+    ASSERT_EQ(seen().size(), 4u);
+    expectQuestion(seen()[2]);
+    EXPECT_EQ(seen()[3].text, "Save Complete");
+    Bytes expected = bytes;
+    model::writeField(expected, kind, "casino[2]", 4321);
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST_P(Leaving, YesWithABoxItsFieldCannotTakeStaysAndSavesNothing)
+{
+    HWND main = nullptr;
+    expect(custom([&](HWND box) {
+        main = GetWindow(box, GW_OWNER);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    }));
+    expect(custom([&](HWND refusal) {
+        PostMessageA(refusal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        postLater([&] {
+            EXPECT_TRUE(IsWindowVisible(main)) << "a save that did not go through stays";
+            EXPECT_EQ(GetFocus(), GetDlgItem(main, IDC_LEVEL));
+            GetParam().press(main);
+        });
+    }));
+    expect(press(IDNO));
+    EXPECT_EQ(run([](HWND d) { setItemText(d, IDC_LEVEL, "300"); }), GetParam().result);
+    ASSERT_EQ(seen().size(), 4u);
+    expectQuestion(seen()[1]);
+    EXPECT_EQ(seen()[2].caption, "Error");
+    EXPECT_EQ(seen()[2].text.rfind("Too large: Level takes 0 to 255", 0), 0u) << seen()[2].text;
+    expectQuestion(seen()[3]);
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Leaving, testing::ValuesIn(kExitCases),
                          [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,8 +10,7 @@ function heroPage() {
     const letters = Array.from(name.value);
     if (letters.length > 8) name.value = letters.slice(0, 8).join("");
     const kept = Array.from(name.value);
-    const blanks = kept.filter((c) => !/^[0-9A-Za-z]$/.test(c)).length;
-    note.textContent = blanks ? "The name holds 0–9, a–z and A–Z; any other letter is kept as a blank." : "";
+    note.textContent = api.heroMisfits(name.value);
     api.setHeroName(kept.map((c) => (c.length === 1 && c.charCodeAt(0) < 0x80 ? c : "?")).join(""));
     edited();
   });

@@ -9,7 +9,13 @@ function memberPage() {
   const at = (b = 0) => () => ({ a: shown, b });
   const party = () => ({ a: 0, b: 0 });
   memberList.addEventListener("change", () => {
-    readTyped();
+    // A box holding what its field does not take keeps the member shown.
+    const stop = readTyped();
+    if (stop) {
+      memberList.value = String(shown);
+      stop.input.focus();
+      return;
+    }
     shown = Number(memberList.value);
     showAll();
   });

@@ -185,59 +185,94 @@ test("one Open: older layouts open as through their own choice; a file with no m
   await page.context().close();
 });
 
-test("number boxes read what was typed on Enter or on leaving, and refuse what the field cannot hold", async () => {
+test("number boxes take what their field holds, by the core's rule, and Save stops at a box it cannot take", async () => {
   const file = sample("fceux.fc1");
   const page = await openPage(browser, server.url);
+  let downloads = 0;
+  page.on("download", () => downloads++);
   await openFile(page, file.path, file.kind);
   const box = (label) => page.getByLabel(label, { exact: true });
   const noteOf = async (label) => page.locator(`#${await box(label).getAttribute("id")}-note`).textContent();
   const state = () => page.locator("#file-state").textContent();
-  const level = await box("Level").inputValue();
-
-  // Refused text stores nothing: the page has no edits, and the box shows
-  // what the field holds once it is left.
-  const refused = [
-    ["Level", "1e3", `^Not a number: Level still holds ${level}$`],
-    ["Level", "0x10", `^Not a number: Level still holds ${level}$`],
-    ["Level", "99999999999", "^Too large: Level holds 0–255$"],
-    ["Level", "256", "^Too large: Level holds 0–255$"],
-    ["Current HP", "70000", "^Too large: Current HP holds 0–65535$"],
-    ["Gold", "16777216", "^Too large: Gold holds 0–16777215$"],
-    ["Luck", "-3", "^Not a number: Luck still holds"],
-    ["Luck", "", "^Enter a number: Luck still holds"],
-  ];
-  for (const [label, text, note] of refused) {
-    const held = await box(label).inputValue();
+  const typeInto = async (label, text) => {
     await box(label).click();
     await box(label).selectText();
     await page.keyboard.press("Backspace");
-    await page.keyboard.type(text); // letter by letter, as a player types
-    await page.keyboard.press("Enter");
-    assert.match(await noteOf(label), new RegExp(note), `${label} ${text}`);
-    assert.equal(await box(label).inputValue(), text, "Enter leaves the refused text to be put right");
-    assert.equal(await box(label).getAttribute("aria-invalid"), "true");
-    await box("Experience").focus();
-    assert.equal(await box(label).inputValue(), held, `${label} ${text}: leaving shows what the field holds`);
-    assert.match(await noteOf(label), new RegExp(note), "the note stays");
-  }
-  assert.equal(await state(), "no edits yet");
+    if (text) await page.keyboard.type(text); // letter by letter, as a player types
+  };
 
-  // Numbers the fields hold are stored, on Enter or on leaving the box.
-  await box("Current HP").fill("65535");
-  await box("Current HP").press("Enter");
-  await box("Luck").fill(" 42 ");
-  await box("Strength").focus();
-  assert.equal(await box("Luck").inputValue(), "42");
-  await box("Strength").fill("007");
-  assert.equal(await state(), "unsaved edits", "a number being typed already counts as an edit");
-  await box("Party member").selectOption("1"); // a member switch reads the box first
+  // A narrow, a wide and a casino field: what each takes, and what it
+  // refuses with the core's words.
+  const fields = [
+    { label: "Level", tab: "Hero Stat and Item edit", most: 255 },
+    { label: "Gold", tab: "Hero Stat and Item edit", most: 16777215 },
+    { label: "Royal Flush", tab: "Casino Stats", most: 255 },
+  ];
+  const texts = (most) => [
+    ["abc", "Not a number", null],
+    ["\u22127", "Below 0", null], // U+2212, the minus sign
+    ["-7", "Below 0", null],
+    ["1e3", "Not a number", null],
+    ["99999999", "Too large", null],
+    ["  42 ", null, "42"],
+    ["\uff11\uff12", null, "12"], // full-width digits
+    [String(most + 1), "Too large", null],
+    [String(most), null, String(most)],
+  ];
+  for (const { label, tab, most } of fields) {
+    await page.getByRole("tab", { name: tab, exact: true }).click();
+    for (const [text, reason, shown] of texts(most)) {
+      const held = await box(label).inputValue();
+      await typeInto(label, text);
+      await page.keyboard.press("Enter");
+      if (!reason) {
+        assert.equal(await box(label).inputValue(), shown, `${label} "${text}"`);
+        assert.equal(await noteOf(label), "");
+        assert.equal(await state(), "unsaved edits");
+        continue;
+      }
+      const words = `${reason}: ${label} takes 0 to ${most}${reason === "Not a number" ? ", in digits only," : ""} and still holds ${held}.`;
+      assert.equal(await noteOf(label), words, `${label} "${text}"`);
+      assert.equal(await box(label).getAttribute("aria-invalid"), "true");
+      // Leaving the box leaves the refused text in it, with its note.
+      await page.keyboard.press("Tab");
+      assert.equal(await box(label).inputValue(), text);
+      assert.equal(await noteOf(label), words);
+      // Save stops there: it names the box, writes and downloads nothing.
+      await page.getByRole("button", { name: "Save", exact: true }).click();
+      assert.equal(await message(page), `${words} The file was not saved.`);
+      assert.equal(await page.locator("#message").getAttribute("class"), "error");
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-invalid")), "true");
+      // Put right, the box is taken again.
+      await typeInto(label, held);
+      await page.keyboard.press("Enter");
+      assert.equal(await box(label).getAttribute("aria-invalid"), null);
+    }
+  }
+  await page.waitForTimeout(300);
+  assert.equal(downloads, 0, "no refused Save downloaded anything");
+
+  // A member switch reads the boxes first, and stops at one it cannot take.
+  await page.getByRole("tab", { name: "Hero Stat and Item edit", exact: true }).click();
+  await typeInto("Strength", "300");
+  await box("Party member").selectOption("1");
+  assert.equal(await box("Party member").inputValue(), "0", "the member shown stays");
+  assert.equal(await box("Strength").inputValue(), "300");
+  await typeInto("Strength", "007");
+  await box("Party member").selectOption("1");
   await box("Party member").selectOption("0");
   assert.equal(await box("Strength").inputValue(), "7");
-  assert.equal(await noteOf("Current HP"), "");
   const saved = await saveByDownload(page);
-  const edits = "member 0 hp1 65535\nmember 0 luck 42\nmember 0 strength 7\n";
+  const edits = "member 0 level 255\nmember 0 strength 7\ngold 16777215\ncasino 0 255\n";
   assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0,
-    "the saved file holds the stored numbers and nothing of the refused ones");
+    "the saved file holds the numbers taken and nothing of the refused ones");
+
+  // A refused text counts as an unsaved edit: leaving the page asks.
+  await typeInto("Luck", "abc");
+  await page.keyboard.press("Enter");
+  assert.equal(await state(), "unsaved edits");
+  await page.reload({ timeout: 3000 }).catch(() => {});
+  assert.deepEqual(page.alerts, ["beforeunload"]);
   await page.context().close();
 });
 
@@ -254,8 +289,12 @@ test("the hero's name: eight letters, one name code each, a blank for a letter w
     const edits = `hero ${typed} 0\n`;
     await editInPage(page, edits);
     assert.equal(await page.getByLabel("Name", { exact: true }).inputValue(), kept);
+    // The core's words name each letter the name cannot hold.
     const note = await page.locator("#hero-name-note").textContent();
-    assert.equal(note !== "", /[^0-9A-Za-z]/.test(kept), typed);
+    const misfits = [...new Set(Array.from(kept).filter((c) => !/^[0-9A-Za-z ]$/.test(c)))];
+    assert.equal(note !== "", misfits.length > 0, typed);
+    for (const letter of misfits) assert.ok(note.includes(`"${letter}"`), `${typed}: ${note}`);
+    if (misfits.length) assert.match(note, /the game's names have only the letters A to Z and a to z and the digits 0 to 9\. (It is|They are) kept as blanks?\.$/);
     const saved = await saveByDownload(page);
     assert.ok(Buffer.compare(saved.bytes, nativeSave(dir, file.kind, file.path, edits)) === 0, typed);
     checkByModel(dir, file.kind, saved.bytes, edits);
