@@ -37,7 +37,7 @@ target_include_directories(quillfen_libdeflate SYSTEM PUBLIC "${QUILLFEN_LIBDEFL
 target_include_directories(quillfen_libdeflate PRIVATE "${QUILLFEN_LIBDEFLATE_SOURCE}")
 # Small rather than fast-to-build: the program carries it; its own code picks
 # the fastest routines the processor has at run time.
-target_compile_options(quillfen_libdeflate PRIVATE -Os)
+target_compile_options(quillfen_libdeflate PRIVATE -Os -ffunction-sections -fdata-sections)
 set_target_properties(quillfen_libdeflate PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
 # Its folder, wherever it was unpacked, by its own name in what the release
 # builds compile (QUILLFEN_PREFIX_MAP, in the top CMakeLists.txt).

@@ -56,7 +56,7 @@ target_compile_definitions(quillfen_zstd PRIVATE
   ZSTD_DISABLE_ASM HUF_FORCE_DECOMPRESS_X1 ZSTD_FORCE_DECOMPRESS_SEQUENCES_SHORT
   ZSTD_NO_INLINE ZSTD_STRIP_ERROR_STRINGS ZSTD_LEGACY_SUPPORT=0 ZSTD_MULTITHREAD_SUPPORT_DEFAULT=0
   XXH_NAMESPACE=ZSTD_ DEBUGLEVEL=0)
-target_compile_options(quillfen_zstd PRIVATE -Os)
+target_compile_options(quillfen_zstd PRIVATE -Os -ffunction-sections -fdata-sections)
 set_target_properties(quillfen_zstd PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
 # Its folder, wherever it was unpacked, by its own name in what the release
 # builds compile (QUILLFEN_PREFIX_MAP, in the top CMakeLists.txt).

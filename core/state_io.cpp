@@ -103,6 +103,18 @@ std::uint16_t putBack(InPlaceFile file, const StateLayout& layout, const Covered
     return differ;
 }
 
+// The file opened for its blocks, unless it is marked read-only or cannot
+// be opened: ReadOnly and CannotOpen.
+StateResult openForBlocks(const char* path, InPlaceFile& file)
+{
+    switch (openInPlace(path, file)) {
+    case InPlaceOpen::Opened: return StateResult::Ok;
+    case InPlaceOpen::ReadOnly: return StateResult::ReadOnly;
+    case InPlaceOpen::Failed: break;
+    }
+    return StateResult::CannotOpen;
+}
+
 // No state comes near this; the snapshot of a larger file is not taken.
 constexpr std::size_t kSnapshotLimit = 64u * 1024 * 1024;
 
@@ -152,11 +164,9 @@ StateResult rebuildFixedState(ByteSpan file, int kind, const GameState& state, B
 StateResult loadState(const char* path, int kind, FileSnapshot* opened)
 {
     StateLayout layout = layoutFor(kind);
-    if (isReadOnlyFile(path))
-        return StateResult::ReadOnly;
     InPlaceFile file;
-    if (!openInPlace(path, file))
-        return StateResult::CannotOpen;
+    if (StateResult opening = openForBlocks(path, file); opening != StateResult::Ok)
+        return opening;
 
     static Covered covered;
     StateResult result = readCovered(file, layout, covered);
@@ -216,11 +226,9 @@ StateResult writeBlocksInPlace(const char* path, int kind, SaveReport* report, F
     if (report)
         report->changed = 0;
     StateLayout layout = layoutFor(kind);
-    if (isReadOnlyFile(path))
-        return StateResult::ReadOnly;
     InPlaceFile file;
-    if (!openInPlace(path, file))
-        return StateResult::CannotOpen;
+    if (StateResult opening = openForBlocks(path, file); opening != StateResult::Ok)
+        return opening;
 
     // One read both keeps the blocks' old bytes and finds a file too short.
     static Covered before;

@@ -8,6 +8,7 @@
 #include "formats/zstd_frame.h"
 #include "nesticle_check.h"
 #include "result_names.h"
+#include "seed_files.h"
 #include "state_words.h"
 
 #include <algorithm>
@@ -84,6 +85,10 @@ std::string checkZstd(const Bytes& file)
     return "";
 }
 
+// Entries of an archive put back one by one, at most: the first and the
+// last of an archive of thousands (each is a whole archive written anew).
+constexpr std::size_t kZipEntriesPutBack = 16;
+
 // A zip: every entry of an archive that reads is unpacked (or refused with
 // a reason); each entry put back with its own data, stored as it was, gives
 // an archive that reads to the same entries and the same data.
@@ -92,9 +97,13 @@ std::string checkZip(const Bytes& file)
     ZipArchive zip;
     if (readZip(spanOf(file), zip) != FormatError::None)
         return "";
-    for (const ZipEntry& entry : zip.entries) {
+    const std::size_t count = zip.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const ZipEntry& entry = zip.entries[i];
         Bytes content;
         if (zipEntryData(spanOf(file), entry, kMaxGzipBytes, content) != FormatError::None)
+            continue;
+        if (i >= kZipEntriesPutBack / 2 && count - i > kZipEntriesPutBack / 2)
             continue;
         const ByteSpan stored = {file.data() + entry.dataAt, entry.dataSize};
         Bytes out;
@@ -274,6 +283,8 @@ std::vector<std::vector<std::uint8_t>> formatSeedInputs()
     };
     std::vector<std::vector<std::uint8_t>> seeds;
     std::uint8_t seed = 0;
+    for (const Bytes& file : layeredSeedFiles(memory))
+        seeds.push_back(withSeed(seed++, file));
     for (const Bytes& file : files) {
         seeds.push_back(withSeed(seed++, file));
         seeds.push_back(withSeed(seed++, Bytes(file.begin(), file.begin() + file.size() / 2)));

@@ -12,10 +12,18 @@ struct InPlaceFile {
     std::intptr_t handle;
 };
 
-// Opens an existing file for reading and writing. Never creates or truncates
-// a file; fails for one that is missing, a folder, read-only or held by
-// another program that does not let others write it.
-bool openInPlace(const char* path, InPlaceFile& file);
+// What openInPlace made of a path.
+enum class InPlaceOpen : std::uint8_t {
+    Opened,    // `file` is open
+    ReadOnly,  // marked read-only (as isReadOnlyFile tells): not opened, or closed again
+    Failed,    // missing, a folder, or held by another program that does not let others write it
+};
+
+// Opens an existing file for reading and writing, unless it is marked
+// read-only: one open, and one status call on the open file (the path is
+// looked at again only when the open fails, to tell why). Never creates or
+// truncates a file.
+InPlaceOpen openInPlace(const char* path, InPlaceFile& file);
 
 // Whether the file at `path` is marked read-only: on Windows its read-only
 // attribute, elsewhere a mode without its owner's write permission. Such a

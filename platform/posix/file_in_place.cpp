@@ -1,4 +1,5 @@
-// POSIX: open(O_RDWR), pread, pwrite, close; stat for the mode.
+// POSIX: open(O_RDWR), pread, pwrite, close; statx or fstat (stat by path
+// where the open failed) for the mode.
 #include "file_in_place.h"
 
 #include <fcntl.h>
@@ -7,24 +8,58 @@
 
 #include <cerrno>
 
-bool openInPlace(const char* path, InPlaceFile& file)
+namespace {
+
+bool isReadOnlyMode(mode_t mode)
+{
+    return S_ISREG(mode) && !(mode & S_IWUSR);
+}
+
+// The open file's type and permissions. On Linux statx asks for these
+// alone, at a fraction of what fstat costs on a file just written to; fstat
+// where there is no statx.
+bool modeOf(int fd, mode_t& mode)
+{
+#if defined(__linux__) && defined(STATX_MODE)
+    struct statx fields;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE, &fields) == 0) {
+        mode = fields.stx_mode;
+        return true;
+    }
+#endif
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return false;
+    mode = status.st_mode;
+    return true;
+}
+
+}  // namespace
+
+InPlaceOpen openInPlace(const char* path, InPlaceFile& file)
 {
     int fd;
     do {
         fd = ::open(path, O_RDWR | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     // A folder cannot be opened for writing; what is no file to read at an
-    // offset fails at the first read.
+    // offset fails at the first read. A file without its owner's write
+    // permission opens for the superuser all the same.
     if (fd < 0)
-        return false;
+        return isReadOnlyFile(path) ? InPlaceOpen::ReadOnly : InPlaceOpen::Failed;
+    mode_t mode = 0;
+    if (modeOf(fd, mode) && isReadOnlyMode(mode)) {
+        ::close(fd);
+        return InPlaceOpen::ReadOnly;
+    }
     file.handle = fd;
-    return true;
+    return InPlaceOpen::Opened;
 }
 
 bool isReadOnlyFile(const char* path)
 {
     struct stat status;
-    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR);
+    return ::stat(path, &status) == 0 && isReadOnlyMode(status.st_mode);
 }
 
 bool readAt(InPlaceFile file, std::int64_t offset, std::uint8_t* bytes, std::size_t size, std::size_t& got)

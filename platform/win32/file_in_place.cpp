@@ -25,21 +25,26 @@ OVERLAPPED at(std::int64_t offset)
 
 }  // namespace
 
-bool openInPlace(const char* path, InPlaceFile& file)
+InPlaceOpen openInPlace(const char* path, InPlaceFile& file)
 {
     static wchar_t wide[kMaxWidePath];
     if (!widen(path, wide, kMaxWidePath))
-        return false;
+        return InPlaceOpen::Failed;
     HANDLE handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Windows refuses to open a read-only file for writing; an administrator,
+    // or the superuser under Wine, may open it all the same.
     if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return isReadOnlyFile(path) ? InPlaceOpen::ReadOnly : InPlaceOpen::Failed;
+    BY_HANDLE_FILE_INFORMATION status;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (!disk || (GetFileInformationByHandle(handle, &status) && (status.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+                  !(status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(handle);
-        return false;
+        return disk ? InPlaceOpen::ReadOnly : InPlaceOpen::Failed;
     }
     file.handle = reinterpret_cast<std::intptr_t>(handle);
-    return true;
+    return InPlaceOpen::Opened;
 }
 
 bool isReadOnlyFile(const char* path)
