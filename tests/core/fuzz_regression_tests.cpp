@@ -107,7 +107,8 @@ TEST(FuzzInputs, FormatSeedAndKeptInputsPass)
 }
 
 // Files of every compressed layer the format fuzz target's mutator opens,
-// nested as deep as its seeds nest them.
+// nested as deep as the files of today's emulators and front ends nest them
+// (a file nested deeper is refused before any memory is read).
 struct LayeredFile {
     const char* name;
     Bytes file;
@@ -117,9 +118,8 @@ std::vector<LayeredFile> layeredFiles()
 {
     const ConsoleMemory memory = makeMemory(7);
     return {
-        {"gzip, RASTATE, gzip, FCEUmm", gzipAroundState(wrapRastate(gzipAroundState(makeFceummState(memory)), false))},
-        {"rzip, RASTATE, gzip, RASTATE, QuickNES",
-         wrapRzip(wrapRastate(gzipAroundState(wrapRastate(makeQuickNesState(memory), true)), true), 4096)},
+        {"gzip, FCEUmm", gzipAroundState(makeFceummState(memory))},
+        {"rzip, RASTATE, QuickNES", wrapRzip(wrapRastate(makeQuickNesState(memory), true), 4096)},
         {"BizHawk zip, Core.bin in zstd", makeBizHawkState(memory, {BizHawkCore::QuickNes})},
         {"BizHawk zip, entries deflated", makeBizHawkState(memory, {BizHawkCore::NesHawk, 2, false})},
         {"FCEUX, zlib payload", makeFceuxState(memory, true)},
