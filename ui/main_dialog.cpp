@@ -39,28 +39,25 @@ bool editsUnsaved(HWND dialog)
     return pageDiffers(dialog) || !sameGameState(gameState, savedState);
 }
 
-// Before unsaved edits would be lost (leaving the program, opening another
-// file), asks whether to save them first. False when the player stays:
-// Cancel, the default, changes nothing, and a save that did not go through
-// stays too.
-bool editsKeptOrLet(HWND dialog)
-{
-    if (!editsUnsaved(dialog))
-        return true;
-    char question[sizeof(EditorContext::filePath) + 64];
-    describeLeaveQuestion(fileNameOf(editorContext.filePath), question, sizeof question);
-    switch (MessageBoxA(dialog, question, "Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
-    case IDYES: saveStateFile(dialog); return !editsUnsaved(dialog);
-    case IDNO: return true;
-    default: return false;
-    }
-}
-
-// Every way out of the program.
+// Every way out of the program: with unsaved edits it asks whether to save
+// them first; Cancel, the default, stays with nothing changed, and a save
+// that did not go through stays too.
 void leave(HWND dialog, INT_PTR result)
 {
-    if (editsKeptOrLet(dialog))
-        EndDialog(dialog, result);
+    if (editsUnsaved(dialog)) {
+        char question[sizeof(EditorContext::filePath) + 64];
+        describeLeaveQuestion(fileNameOf(editorContext.filePath), question, sizeof question);
+        switch (MessageBoxA(dialog, question, "Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
+        case IDYES:
+            saveStateFile(dialog);
+            if (editsUnsaved(dialog))
+                return;
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
+    EndDialog(dialog, result);
 }
 
 void runMainCommand(HWND dialog, int id, int notification)
@@ -73,10 +70,7 @@ void runMainCommand(HWND dialog, int id, int notification)
     case IDM_OPEN_NNNESTERJ:
     case IDM_OPEN_FCEULTRA:
     case IDM_OPEN_NESTOPIA:
-    case IDM_OPEN_NEWER:
-        if (editsKeptOrLet(dialog))
-            openStateFile(dialog, id);
-        break;
+    case IDM_OPEN_NEWER: openStateFile(dialog, id); break;
     case IDM_SAVE: saveStateFile(dialog); break;
     case IDM_PUT_BACK: putBackStateFile(dialog); break;
     case IDC_MEMBER_LIST:

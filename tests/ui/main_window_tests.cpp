@@ -669,50 +669,6 @@ TEST_P(Leaving, YesWithABoxItsFieldCannotTakeStaysAndSavesNothing)
     EXPECT_EQ(readFile(path), bytes);
 }
 
-// Opening another file would drop unsaved edits too: it asks first, as
-// leaving does. Cancel stays with the edit; No opens the other file; Yes
-// saves, then opens.
-TEST(OpeningAnother, WithUnsavedEditsAsksFirst)
-{
-    begin();
-    const Bytes first = makeStateBytes(kKindFCEUltra, 71);
-    const Bytes second = makeStateBytes(kKindFCEUltra, 72);
-    const std::string firstPath = writeState(first, "first");
-    const std::string secondPath = writeState(second, "second");
-    const std::string question = "Save the changes to " + firstPath.substr(firstPath.find_last_of("\\/") + 1) + "?";
-    expect(chooseFile(firstPath));
-    expect(press(IDCANCEL));
-    expect(press(IDNO));
-    expect(chooseFile(secondPath));
-    expect(press(IDYES));
-    expect(ok());  // "Save Complete"
-    expect(chooseFile(firstPath));
-    runMainDialog([&](HWND d) {
-        command(d, IDM_OPEN_FCEULTRA);
-        setItemText(d, IDC_LEVEL, "77");
-        command(d, IDM_OPEN_FCEULTRA);  // Cancel: the edit stays, no open-file dialog
-        EXPECT_EQ(itemText(d, IDC_LEVEL), "77");
-        EXPECT_EQ(std::string(editorContext.filePath), firstPath);
-        command(d, IDM_OPEN_FCEULTRA);  // No: the second file opens, the edit is dropped
-        EXPECT_EQ(std::string(editorContext.filePath), secondPath);
-        EXPECT_EQ(readFile(firstPath), first);
-        setItemText(d, IDC_LEVEL, "78");
-        command(d, IDM_OPEN_FCEULTRA);  // Yes: saved into the second file, then the first opens
-        EXPECT_EQ(std::string(editorContext.filePath), firstPath);
-        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-    });
-    ASSERT_EQ(seen().size(), 7u);
-    EXPECT_EQ(seen()[1].text, question);
-    EXPECT_EQ(seen()[1].defaultButton, IDCANCEL);
-    EXPECT_EQ(seen()[2].text, question);
-    EXPECT_EQ(seen()[4].text, "Save the changes to " + secondPath.substr(secondPath.find_last_of("\\/") + 1) + "?");
-    EXPECT_EQ(seen()[5].text, "Save Complete");
-    Bytes expected = second;
-    model::writeField(expected, kKindFCEUltra, "party[0].level", 78);
-    EXPECT_EQ(readFile(secondPath), expected);
-    end();
-}
-
 INSTANTIATE_TEST_SUITE_P(Ways, Leaving, testing::ValuesIn(kExitCases),
                          [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
