@@ -16,6 +16,13 @@ export const dist = join(root, "dist", "web");
 export const nativeBuild = process.env.QUILLFEN_NATIVE_BUILD || join(root, "build", "native");
 export const tool = join(nativeBuild, "tools", "page_edits", "quillfen_page_edits");
 
+// The bound of a start that is slow only because the machine is busy (a
+// browser, WebKitWebDriver and its MiniBrowser, the page's server): room to
+// spare over the longest seen with every core kept busy by another process
+// (README, "How long the tests take"). What the page does once it runs keeps
+// the tests' own, shorter bounds.
+export const START_MS = 120000;
+
 export const KIND = { nesticle: 1, nnnesterj: 2, fceultra: 3, nestopia: 4, newer: 5 };
 
 // A folder of the test's own, removed when the test process ends.
@@ -34,7 +41,8 @@ export function privateDir(tag) {
 export function startServer() {
   const server = spawn(process.execPath, [join(root, "web", "serve.mjs"), dist, "0"], { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start")), 10000);
+    const timer = setTimeout(() => reject(new Error(`the page's server did not say where it serves in ${START_MS} ms`)),
+      START_MS);
     server.stdout.on("data", (data) => {
       const found = String(data).match(/serving (http:\S+)/);
       if (found) {
@@ -59,7 +67,7 @@ export function launch() {
     executablePath: chromiumPath(),
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
-    timeout: 30000,
+    timeout: START_MS,
   });
 }
 
