@@ -57,7 +57,9 @@ protected:
         bool ended = pid > 0 && waitForExit(pid, kPageSeconds, &status);
         if (!ended)
             killProcessGroup(pid);
-        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the page did not save\n" << logTail(log);
+        EXPECT_TRUE(ended) << "the page did not save within " << kPageSeconds << " s\n" << logTail(log);
+        EXPECT_TRUE(!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the page did not save\n"
+                                                                               << logTail(log);
         return fileExists(out) ? readFileBytes(out) : Bytes();
     }
 
