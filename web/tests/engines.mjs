@@ -410,7 +410,8 @@ export async function startEngine(name) {
             `webkit: a new session (MiniBrowser starting), try ${attempt} of ${SESSION_TRIES}`);
         } catch (e) {
           if (attempt === SESSION_TRIES || !/no answer/.test(e.message)) throw e;
-          // The session that did not come up goes with its driver.
+          // The session that did not come up goes with its driver (which
+          // holds one session at a time).
           Promise.resolve(pending).catch(() => {});
           stopDriver();
           await startDriver();
