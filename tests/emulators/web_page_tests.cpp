@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr double kPageSeconds = 120;
+// The page's run: chromium's start (bounded at 120 s in web/tests/harness.mjs,
+// room over the longest seen with every core busy), then a few steps.
+constexpr double kPageSeconds = 240;
 
 // One edit of every editor, with the largest values some fields hold (the
 // page refuses a wider one).
