@@ -25,7 +25,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
-import { chromiumPath, privateDir, START_MS } from "./harness.mjs";
+import { chromiumPath, privateDir, readyOrWhyNot, START_MS } from "./harness.mjs";
 import { makeEdits, TABS } from "./edits.mjs";
 
 export const ENGINES = ["chromium", "firefox", "webkit"];
@@ -99,11 +99,7 @@ class Tab {
   // Waits for the editor to be ready; fails at once where it says that it
   // could not start.
   async ready() {
-    const said = await this.waitFor(() => {
-      if (document.body && document.body.dataset.ready === "true") return "ready";
-      const text = document.querySelector("#loading")?.textContent || "";
-      return text.startsWith("The editor could not start.") && text;
-    }, null, "a ready editor");
+    const said = await this.waitFor(readyOrWhyNot, null, "a ready editor");
     if (said !== "ready") throw new Error(`${this.engine.name}: ${said}`);
   }
 

@@ -71,7 +71,15 @@ export function launch() {
   });
 }
 
-// A page on the editor, ready; every request it makes is kept in `requests`.
+// "ready" once the editor is ready, the page's words where it says that it
+// could not start, or false while it is still starting. Runs in the page.
+export function readyOrWhyNot() {
+  if (document.body && document.body.dataset.ready === "true") return "ready";
+  const text = document.querySelector("#loading")?.textContent || "";
+  return text.startsWith("The editor could not start.") && text;
+}
+
+// A page on the editor, ready (failing at once where it cannot start); every request it makes is kept in `requests`.
 // With `fileAccess: false` the page has no File System Access API, so that
 // it opens through its file input and saves by download.
 export async function openPage(browser, url,
@@ -92,7 +100,8 @@ export async function openPage(browser, url,
   });
   page.setDefaultTimeout(10000);
   await page.goto(url);
-  await page.waitForSelector("body[data-ready=true]");
+  const said = await (await page.waitForFunction(readyOrWhyNot)).jsonValue();
+  if (said !== "ready") throw new Error(said);
   return page;
 }
 
