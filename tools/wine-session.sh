@@ -17,7 +17,7 @@ WINE_SESSION_XVFB_PID=
 # take").
 WINE_SESSION_XVFB_SECONDS=60
 WINE_SESSION_BOOT_SECONDS=300
-WINE_SESSION_REG_SECONDS=120
+WINE_SESSION_REG_SECONDS=120  # wineserver -p, and each wine reg
 
 # wine_session_run SECONDS WHAT COMMAND...: runs a step of the start, quiet,
 # and says what failed, or what was still not done after SECONDS.
@@ -66,7 +66,7 @@ wine_session_start() {
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1 || { echo "wineserver did not start" >&2; return 1; }
+    wine_session_run "$WINE_SESSION_REG_SECONDS" "wineserver -p (the prefix's server started)" wineserver -p || return 1
     # The first Wine program in a new prefix runs "wineboot --init" by itself;
     # an explicit "wineboot -i" on top of it starts a second services.exe, and
     # the two leave RpcSs failing (10 s stalls at every cold start). So the
