@@ -128,7 +128,7 @@ public:
     {
         EXPECT_TRUE(press(kQuitKey));
         bool ended = waitForExit(pid_, kQuitSeconds, nullptr);
-        EXPECT_TRUE(ended) << "ares did not quit on its quit key\n" << logTail(log_);
+        EXPECT_TRUE(ended) << "ares did not quit within " << kQuitSeconds << " s of its quit key\n" << logTail(log_);
         if (!ended)
             killProcessGroup(pid_);  // only while it is ours: a reaped pid may be another's
         pid_ = -1;
@@ -170,8 +170,10 @@ TEST_F(AresStates, EditedStateLoadsInAresWithEveryEditedByte)
     Bytes real, battery;
     {
         AresRun run(display, dir + "/write");
-        ASSERT_TRUE(run.start()) << "the game did not start in ares\n" << logTail(run.log());
-        ASSERT_TRUE(run.saveState()) << "the save key wrote no state\n" << logTail(run.log());
+        ASSERT_TRUE(run.start()) << "the game did not start in ares within " << kGameSeconds << " s\n"
+                                 << logTail(run.log());
+        ASSERT_TRUE(run.saveState()) << "the save key wrote no state (" << kSavePresses << " presses, "
+                                     << kSavePressSeconds << " s each)\n" << logTail(run.log());
         real = readFileBytes(run.statePath());
         battery = run.quit();
     }
@@ -200,7 +202,8 @@ TEST_F(AresStates, EditedStateLoadsInAresWithEveryEditedByte)
         AresRun run(display, dir + "/load");
         std::filesystem::create_directories(dir + "/load");
         writeFileBytes(run.statePath(), saved);
-        ASSERT_TRUE(run.start()) << "the game did not start in ares\n" << logTail(run.log());
+        ASSERT_TRUE(run.start()) << "the game did not start in ares within " << kGameSeconds << " s\n"
+                                 << logTail(run.log());
         ASSERT_TRUE(run.press(kLoadKey));
         std::this_thread::sleep_for(kAfterLoad);
         loaded = run.quit();

@@ -51,12 +51,12 @@ bool FceuxHarness::writeStates()
     if (pid < 0)
         return false;
     bool ready = waitUntil(pid, kStartSeconds, [&] { return fileExists(dir + "/ready"); });
-    EXPECT_TRUE(ready) << "the Lua script did not run to its end\n" << logTail(log);
+    EXPECT_TRUE(ready) << "the Lua script did not run to its end within " << kStartSeconds << " s\n" << logTail(log);
     bool closed = false;
     if (ready) {
         ::kill(pid, SIGTERM);  // timeout passes it on to FCEUX
         closed = waitUntil(pid, kQuitSeconds, [&] { return wholeFcsx(slotPath(home, 2)); });
-        EXPECT_TRUE(closed) << "no whole slot 2 state after SIGTERM\n" << logTail(log);
+        EXPECT_TRUE(closed) << "no whole slot 2 state within " << kQuitSeconds << " s of SIGTERM\n" << logTail(log);
     }
     killProcessGroup(pid);
     return ready && closed && wholeFcsx(slotPath(home, 1));
@@ -76,7 +76,7 @@ ConsoleMemory FceuxHarness::readBack(const Bytes& state, int slot)
                               "--loadlua", QUILLFEN_LUA_DIR "/read_memory.lua", dir + "/game.nes"},
                              env, log);
     bool ended = pid > 0 && waitForExit(pid, kStartSeconds, nullptr);
-    EXPECT_TRUE(ended) << "FCEUX did not quit after reading back\n" << logTail(log);
+    EXPECT_TRUE(ended) << "FCEUX did not read back and quit within " << kStartSeconds << " s\n" << logTail(log);
     killProcessGroup(pid);
     EXPECT_TRUE(fileExists(out)) << "no memory read back\n" << logTail(log);
     return fileExists(out) ? memoryFromBytes(readFileBytes(out)) : ConsoleMemory{};

@@ -195,7 +195,7 @@ public:
     {
         ::kill(pid_, SIGTERM);  // timeout passes it on to Mednafen
         bool ended = waitForExit(pid_, kQuitSeconds, nullptr);
-        EXPECT_TRUE(ended) << "Mednafen did not end after SIGTERM\n" << logTail(log_);
+        EXPECT_TRUE(ended) << "Mednafen did not end within " << kQuitSeconds << " s of SIGTERM\n" << logTail(log_);
         if (!ended)
             killProcessGroup(pid_);  // only while it is ours: a reaped pid may be another's
         pid_ = -1;
@@ -284,9 +284,11 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     Bytes battery;
     {
         MednafenRun run(display, home, log);
-        ASSERT_TRUE(run.start(dir + "/game.nes", form.settings)) << "no window of Mednafen\n" << logTail(log);
+        ASSERT_TRUE(run.start(dir + "/game.nes", form.settings))
+            << "no window of Mednafen within " << kWindowSeconds << " s\n" << logTail(log);
         statePath = run.saveState();
-        ASSERT_FALSE(statePath.empty()) << "F5 wrote no whole state\n" << logTail(log);
+        ASSERT_FALSE(statePath.empty()) << "F5 wrote no whole state (" << kSavePresses << " presses, "
+                                        << kSavePressSeconds << " s each)\n" << logTail(log);
         battery = run.quit();
     }
     ASSERT_FALSE(HasFailure());
@@ -329,7 +331,8 @@ TEST_P(MednafenStates, EditedStateLoadsInMednafenWithEveryEditedByte)
     Bytes loaded;
     {
         MednafenRun run(display, loadHome, loadLog);
-        ASSERT_TRUE(run.start(dir + "/game.nes", form.settings)) << "no window of Mednafen\n" << logTail(loadLog);
+        ASSERT_TRUE(run.start(dir + "/game.nes", form.settings))
+            << "no window of Mednafen within " << kWindowSeconds << " s\n" << logTail(loadLog);
         ASSERT_TRUE(run.press("F7"));
         std::this_thread::sleep_for(kAfterLoad);
         loaded = run.quit();

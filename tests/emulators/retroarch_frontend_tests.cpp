@@ -25,6 +25,7 @@
 namespace {
 
 constexpr double kCommandSeconds = 30;
+constexpr double kQuitSeconds = 15;
 constexpr int kSaveAttempts = 5;
 
 // A UDP port that nothing uses at the moment.
@@ -175,8 +176,8 @@ protected:
         if (pid <= 0)
             return;
         ::kill(pid, SIGTERM);
-        if (!waitForExit(pid, 15, nullptr))
-            ADD_FAILURE() << "RetroArch did not quit on SIGTERM";
+        if (!waitForExit(pid, kQuitSeconds, nullptr))
+            ADD_FAILURE() << "RetroArch did not quit within " << kQuitSeconds << " s of SIGTERM";
         killProcessGroup(pid);
         pid = -1;
     }
@@ -221,7 +222,7 @@ protected:
             Bytes text = readFileBytes(log);
             return std::string(text.begin() + std::min(from, text.size()), text.end()).find(line) != std::string::npos;
         });
-        EXPECT_TRUE(seen) << command << ": no \"" << line << "\" in " << log;
+        EXPECT_TRUE(seen) << command << ": no \"" << line << "\" in " << log << " within " << kCommandSeconds << " s";
         return seen && status();
     }
 
@@ -267,7 +268,7 @@ TEST_P(RetroArchFrontEnd, EditedStateLoadsInRetroArch)
     ASSERT_FALSE(seedCore.empty());
     writeFileBytes(statePath(0), wrapRzip(wrapRastateBlocks({{"MEM ", seedCore}, {"END ", Bytes()}}), 131072));
 
-    ASSERT_TRUE(start()) << "RetroArch did not come up";
+    ASSERT_TRUE(start()) << "RetroArch did not answer GET_STATUS with PLAYING within " << kCommandSeconds << " s";
     static ConsoleMemory powerOn;
     powerOn = known;
     powerOn.ram[0] ^= 0xFF;  // anything but the known memories

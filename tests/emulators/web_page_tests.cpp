@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr double kPageSeconds = 120;
+// The page's run: chromium's start (bounded at 120 s in web/tests/harness.mjs,
+// room over the longest seen with every core busy), then a few steps.
+constexpr double kPageSeconds = 240;
 
 // One edit of every editor, with the largest values some fields hold (the
 // page refuses a wider one).
@@ -57,7 +59,9 @@ protected:
         bool ended = pid > 0 && waitForExit(pid, kPageSeconds, &status);
         if (!ended)
             killProcessGroup(pid);
-        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the page did not save\n" << logTail(log);
+        EXPECT_TRUE(ended) << "the page did not save within " << kPageSeconds << " s\n" << logTail(log);
+        EXPECT_TRUE(!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the page did not save\n"
+                                                                               << logTail(log);
         return fileExists(out) ? readFileBytes(out) : Bytes();
     }
 

@@ -80,17 +80,17 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
 
     Program program;
     ASSERT_TRUE(program.start(windowsPath(programPath))) << "cannot start " << programPath;
-    HWND main = waitForDialog(program.id(), "Quillfen Savestate Editor");
-    ASSERT_NE(main, nullptr) << "no main dialog";
+    HWND main = waitForDialog(program.id(), "Quillfen Savestate Editor", kStartWaitMs);
+    ASSERT_NE(main, nullptr) << "no main dialog within " << kStartWaitMs << " ms of the start";
 
     postMenuCommand(main, IDM_OPEN_FCEULTRA);
-    HWND picker = waitForDialog(program.id(), "Open a File");
-    ASSERT_NE(picker, nullptr) << "no open-file dialog";
-    ASSERT_TRUE(chooseFileIn(picker, path)) << "no file-name box";
+    HWND picker = waitForDialog(program.id(), "Open a File", kStartWaitMs);
+    ASSERT_NE(picker, nullptr) << "no open-file dialog within " << kStartWaitMs << " ms";
+    ASSERT_TRUE(chooseFileIn(picker, path)) << "no file-name box within " << kDriveWaitMs << " ms";
 
     const std::string level = std::to_string(model::readField(bytes, kind, "party[0].level"));
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(picker) && textOf(GetDlgItem(main, IDC_LEVEL)) == level; }))
-        << "the state was not shown; level box: " << textOf(GetDlgItem(main, IDC_LEVEL));
+        << "the state was not shown within " << kDriveWaitMs << " ms; level box: " << textOf(GetDlgItem(main, IDC_LEVEL));
 
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_LEVEL), "99"));
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_HP2), "70001"));
@@ -106,77 +106,80 @@ TEST(Program, OpenEditSaveAndExitFromOutside)
         postClick(dialog, IDOK);
         return waitUntil([&] { return !IsWindow(dialog); });
     };
+    const auto stillOpen = [](const char* what) {
+        return std::string(what) + " still open " + std::to_string(kDriveWaitMs) + " ms after OK";
+    };
 
     HWND act3 = openFromMenu(IDM_ACT3, "Act 3 Taloon");
-    ASSERT_NE(act3, nullptr) << "no Act 3 dialog";
+    ASSERT_NE(act3, nullptr) << "no Act 3 dialog within " << kDriveWaitMs << " ms";
     ASSERT_TRUE(setTextOf(GetDlgItem(act3, IDC_WAGES), "1234"));
     ASSERT_TRUE(chooseIn(act3, IDC_SHOP_SLOT, 3));   // slot "4", the first "Empty" one
     ASSERT_TRUE(chooseIn(act3, IDC_SHOP_ITEM, 11));  // "Boomerang"
-    ASSERT_TRUE(closeWithOk(act3));
+    ASSERT_TRUE(closeWithOk(act3)) << stillOpen("Act 3 dialog");
 
     HWND returns = openFromMenu(IDM_RETURN, "Return Locations");
-    ASSERT_NE(returns, nullptr) << "no return locations dialog";
+    ASSERT_NE(returns, nullptr) << "no return locations dialog within " << kDriveWaitMs << " ms";
     setCheckOf(returns, IDC_RETURN1 + 8 * 3 + 0, true);  // "Monbaraba", byte 3 bit 0
-    ASSERT_TRUE(closeWithOk(returns));
+    ASSERT_TRUE(closeWithOk(returns)) << stillOpen("return locations dialog");
 
     HWND hero = openFromMenu(IDM_HERO, "Zenithian Hero");
-    ASSERT_NE(hero, nullptr) << "no hero name dialog";
+    ASSERT_NE(hero, nullptr) << "no hero name dialog within " << kDriveWaitMs << " ms";
     ASSERT_TRUE(setTextOf(GetDlgItem(hero, IDC_HERO_NAME), "Ragna"));
     setCheckOf(hero, IDC_MALE, false);
     setCheckOf(hero, IDC_FEMALE, true);
     postClick(hero, IDOK);
     HWND shown = waitForDialog(program.id(), "OK");
-    ASSERT_NE(shown, nullptr) << "no message box with the name";
+    ASSERT_NE(shown, nullptr) << "no message box with the name within " << kDriveWaitMs << " ms";
     EXPECT_EQ(textOf(GetDlgItem(shown, kMessageBoxText)), "Ragna");
     postClick(shown, IDOK);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(hero); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(hero); })) << stillOpen("hero name dialog");
 
     HWND spells = openFromMenu(IDM_MAGIC_MARA, "Spells");
-    ASSERT_NE(spells, nullptr) << "no spells dialog";
+    ASSERT_NE(spells, nullptr) << "no spells dialog within " << kDriveWaitMs << " ms";
     setCheckOf(spells, IDC_SPELL1, false);  // bit 0 of the first byte
-    ASSERT_TRUE(closeWithOk(spells));
+    ASSERT_TRUE(closeWithOk(spells)) << stillOpen("spells dialog");
 
     HWND casino = openFromMenu(IDM_CASINO, "Casino Stats");
-    ASSERT_NE(casino, nullptr) << "no casino dialog";
+    ASSERT_NE(casino, nullptr) << "no casino dialog within " << kDriveWaitMs << " ms";
     // "Royal Flush", 8 bits: 256 is refused at OK, and the dialog stays.
     ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "256"));
     postClick(casino, IDOK);
     HWND refusal = waitForDialog(program.id(), "Error");
-    ASSERT_NE(refusal, nullptr) << "no refusal of 256";
+    ASSERT_NE(refusal, nullptr) << "no refusal of 256 within " << kDriveWaitMs << " ms";
     EXPECT_EQ(textOf(GetDlgItem(refusal, kMessageBoxText)).rfind("Too large: Royal Flush takes 0 to 255", 0), 0u);
     postClick(refusal, IDOK);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); })) << stillOpen("the refusal");
     EXPECT_TRUE(IsWindow(casino));
     ASSERT_TRUE(setTextOf(GetDlgItem(casino, IDC_CASINO1), "255"));
-    ASSERT_TRUE(closeWithOk(casino));
+    ASSERT_TRUE(closeWithOk(casino)) << stillOpen("casino dialog");
 
     // Save stops at a box its field cannot take, and writes nothing.
     postMenuCommand(main, IDM_SAVE);
     refusal = waitForDialog(program.id(), "Error");
-    ASSERT_NE(refusal, nullptr) << "no refusal of 70001";
+    ASSERT_NE(refusal, nullptr) << "no refusal of 70001 within " << kDriveWaitMs << " ms";
     EXPECT_EQ(textOf(GetDlgItem(refusal, kMessageBoxText)).rfind("Too large: Maximum HP takes 0 to 65535", 0), 0u);
     postClick(refusal, IDOK);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(refusal); })) << stillOpen("the refusal");
     EXPECT_EQ(readFile(path), bytes);
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_HP2), "65001"));
 
     postMenuCommand(main, IDM_SAVE);
 
     HWND done = waitForDialog(program.id(), "Confirmation");
-    ASSERT_NE(done, nullptr) << "no \"Save Complete\"";
+    ASSERT_NE(done, nullptr) << "no \"Save Complete\" within " << kDriveWaitMs << " ms";
     EXPECT_EQ(textOf(GetDlgItem(done, kMessageBoxText)), "Save Complete");
     postClick(done, IDOK);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(done); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(done); })) << stillOpen("\"Save Complete\"");
 
     // An edit not saved: "EXIT" asks, and No leaves without saving it.
     ASSERT_TRUE(setTextOf(GetDlgItem(main, IDC_LEVEL), "98"));
     postClick(main, IDOK);  // "EXIT"
     HWND question = waitForDialog(program.id(), "Confirmation");
-    ASSERT_NE(question, nullptr) << "no question on the way out";
+    ASSERT_NE(question, nullptr) << "no question on the way out within " << kDriveWaitMs << " ms";
     EXPECT_EQ(textOf(GetDlgItem(question, kMessageBoxText)),
               "Save the changes to " + path.substr(path.find_last_of("\\/") + 1) + "?");
     postClick(question, IDNO);
-    EXPECT_EQ(program.exitCode(kDriveWaitMs), 1u);
+    EXPECT_EQ(program.exitCode(kDriveWaitMs), 1u) << "the exit code, or STILL_ACTIVE (259) after " << kDriveWaitMs << " ms";
 
     Bytes expected = bytes;
     model::writeField(expected, kind, "party[0].level", 99);

@@ -62,6 +62,12 @@ std::string firstDifference(const ConsoleMemory& got, const ConsoleMemory& want)
 // read, but no other file can take its place.
 class HeldByAnotherProcess {
 public:
+    // A Wine process's start is slow only while the machine is busy: room
+    // to spare over the longest seen with every core busy. Its end, once
+    // told, is a step.
+    static const DWORD kHolderStartMs = 60000;
+    static const DWORD kHolderEndMs = 10000;
+
     explicit HeldByAnotherProcess(const std::string& path)
     {
         static int counter = 0;
@@ -82,7 +88,7 @@ public:
             return;
         }
         HANDLE waits[2] = {ready_, process_.hProcess};
-        held_ = WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0;
+        held_ = WaitForMultipleObjects(2, waits, FALSE, kHolderStartMs) == WAIT_OBJECT_0;
     }
     ~HeldByAnotherProcess() { release(); }
     HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
@@ -96,8 +102,8 @@ public:
     {
         if (process_.hProcess) {
             SetEvent(release_);
-            if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "hold_open did not end";
+            if (WaitForSingleObject(process_.hProcess, kHolderEndMs) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "hold_open did not end within " << kHolderEndMs << " ms of its release";
                 TerminateProcess(process_.hProcess, 1);
                 WaitForSingleObject(process_.hProcess, 10000);
             }
@@ -717,7 +723,8 @@ TEST_F(FailedNewerSave, FileHeldByAnotherProgramStaysAsItWasWithNothingBesideIt)
 {
     {
         HeldByAnotherProcess holder(path);
-        ASSERT_TRUE(holder.held());
+        ASSERT_TRUE(holder.held()) << "hold_open did not hold the file within " << HeldByAnotherProcess::kHolderStartMs
+                                   << " ms of its start";
         save();
     }
     ASSERT_EQ(seen().size(), 2u);

@@ -42,14 +42,20 @@ int fail(const char* what, const char* detail = "")
     return 1;
 }
 
+// What a command waited for, and how long.
+std::string within(const char* what, DWORD ms = kDriveWaitMs)
+{
+    return std::string(what) + " within " + std::to_string(ms) + " ms";
+}
+
 int commandStart(const char* exe, const char* caption)
 {
     PROCESS_INFORMATION process = {};
     if (!startProgram(exe, process))
         return fail("cannot start", exe);
-    if (!waitForDialog(process.dwProcessId, caption)) {
+    if (!waitForDialog(process.dwProcessId, caption, kStartWaitMs)) {
         endProgram(process.hProcess, nullptr);
-        return fail("no dialog", caption);
+        return fail(within("no dialog", kStartWaitMs).c_str(), caption);
     }
     std::printf("%lu\n", static_cast<unsigned long>(process.dwProcessId));
     CloseHandle(process.hThread);
@@ -61,16 +67,16 @@ int commandOpen(DWORD pid, int menu, const char* path)
 {
     HWND main = waitForDialog(pid, kMainCaption);
     if (!main)
-        return fail("no main dialog");
+        return fail(within("no main dialog").c_str());
     postMenuCommand(main, menu);
-    HWND open = waitForDialog(pid, kOpenCaption);
+    HWND open = waitForDialog(pid, kOpenCaption, kStartWaitMs);
     if (!open)
-        return fail("no open-file dialog");
+        return fail(within("no open-file dialog", kStartWaitMs).c_str());
     settle(open);
     if (!chooseFileIn(open, path))
-        return fail("no file name box");
+        return fail(within("no file name box").c_str());
     if (!waitGone(open))
-        return fail("open-file dialog stayed open");
+        return fail(within("open-file dialog stayed open").c_str());
     // After a good load the main dialog is enabled again and no error box
     // of the program is shown.
     bool error = false;
@@ -79,7 +85,7 @@ int commandOpen(DWORD pid, int menu, const char* path)
     if (error)
         return fail("the program showed an error for", path);
     if (!enabled)
-        return fail("main dialog stayed disabled");
+        return fail(within("main dialog stayed disabled").c_str());
     settle(main);
     if (findDialogOf(pid, "Error"))
         return fail("the program showed an error for", path);
@@ -90,7 +96,7 @@ int commandPost(DWORD pid, const char* caption, int id)
 {
     HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
-        return fail("no dialog", caption);
+        return fail(within("no dialog").c_str(), caption);
     postMenuCommand(dialog, id);
     return 0;
 }
@@ -99,7 +105,7 @@ int commandSelect(DWORD pid, const char* caption, int id, int index)
 {
     HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
-        return fail("no dialog", caption);
+        return fail(within("no dialog").c_str(), caption);
     if (!chooseIn(dialog, id, index))
         return fail("cannot choose that entry in", caption);
     settle(dialog);
@@ -110,7 +116,7 @@ int commandShow(DWORD pid, const char* caption, int focus)
 {
     HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
-        return fail("no dialog", caption);
+        return fail(within("no dialog").c_str(), caption);
     settle(dialog);
     HWND control = GetDlgItem(dialog, focus);
     if (!control)
@@ -128,10 +134,10 @@ int commandClose(DWORD pid, const char* caption)
 {
     HWND dialog = waitForDialog(pid, caption);
     if (!dialog)
-        return fail("no dialog", caption);
+        return fail(within("no dialog").c_str(), caption);
     postClick(dialog, IDCANCEL);
     if (!waitGone(dialog))
-        return fail("dialog stayed open", caption);
+        return fail(within("dialog stayed open").c_str(), caption);
     return 0;
 }
 
@@ -164,7 +170,7 @@ bool timeStart(Target& target, bool keep)
     for (;;) {
         dialog = findDialogOf(process.dwProcessId, target.caption);
         QueryPerformanceCounter(&end);
-        if (dialog || end.QuadPart - begin.QuadPart > 10 * frequency.QuadPart)
+        if (dialog || end.QuadPart - begin.QuadPart > kStartWaitMs / 1000 * frequency.QuadPart)
             break;
         Sleep(1);
     }
@@ -184,11 +190,11 @@ int commandTime(int runs, std::vector<Target>& targets)
     // One unmeasured start of each warms the file cache and Wine's loader.
     for (Target& target : targets)
         if (!timeStart(target, false))
-            return fail("no dialog from", target.exe);
+            return fail(within("no dialog", kStartWaitMs).c_str(), target.exe);
     for (int run = 0; run < runs; ++run)
         for (Target& target : targets)
             if (!timeStart(target, true))
-                return fail("no dialog from", target.exe);
+                return fail(within("no dialog", kStartWaitMs).c_str(), target.exe);
     for (Target& target : targets) {
         std::vector<double> ms = target.ms;
         std::sort(ms.begin(), ms.end());

@@ -11,7 +11,12 @@
 #include <functional>
 #include <string>
 
+// The bound of a step of a program that runs. A program's start and its
+// first open-file dialog (COMDLG32 loads with it) are slow only while the
+// machine is busy: their bound has room to spare over the longest seen with
+// every core kept busy by another process.
 const DWORD kDriveWaitMs = 10000;
+const DWORD kStartWaitMs = 60000;
 
 // Polls `done` every `pollMs` until it holds or `ms` have passed.
 bool waitUntil(const std::function<bool()>& done, DWORD ms = kDriveWaitMs, DWORD pollMs = 20);

@@ -17,7 +17,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { servePage, POLICY } from "../serve.mjs";
 import { startEngine, engineMissing, NARROW_FRAME } from "./engines.mjs";
-import { dist, EVERY_EDITOR, KIND, privateDir, samples, nativeSave, checkByModel } from "./harness.mjs";
+import { dist, EVERY_EDITOR, KIND, privateDir, readyOrWhyNot, samples, nativeSave, checkByModel } from "./harness.mjs";
 
 // One sample of each family of formats (its container and layout): the
 // fixed older layouts, zlib (FCEUX), chunked (Nestopia UE, Mesen), rzip
@@ -162,11 +162,7 @@ export function engineCases(name) {
       try {
         for (const [url, words, starts] of cases) {
           await tab.goto(url);
-          const said = await tab.waitFor(() => {
-            if (document.body.dataset.ready === "true") return "ready";
-            const text = document.querySelector("#loading")?.textContent || "";
-            return text.startsWith("The editor could not start.") && text;
-          }, null, `the editor to start or say why not (${url})`);
+          const said = await tab.waitFor(readyOrWhyNot, null, `the editor to start or say why not (${url})`);
           if (starts) assert.equal(said, "ready", url);
           else assert.match(said, words, url);
         }

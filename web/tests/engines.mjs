@@ -30,7 +30,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
-import { chromiumPath, privateDir } from "./harness.mjs";
+import { chromiumPath, privateDir, readyOrWhyNot, START_MS } from "./harness.mjs";
 import { makeEdits, TABS } from "./edits.mjs";
 
 export const ENGINES = ["chromium", "firefox", "webkit"];
@@ -40,6 +40,11 @@ const MINIBROWSER = process.env.QUILLFEN_MINIBROWSER || "/usr/lib/x86_64-linux-g
 const WEBKIT_NARROWEST = 447;
 const WEBKIT_LOWEST = 480;
 const STEP_MS = 15000;
+// MiniBrowser coming up for a new WebKit session: slow on a busy machine, and
+// now and then it never comes up at all; so a second try, on a fresh
+// WebKitWebDriver, after the first had no answer in this time.
+const SESSION_MS = 90000;
+const SESSION_TRIES = 2;
 
 // A page of the test server that shows the page in a frame of the size asked.
 export const NARROW_FRAME = {
@@ -97,8 +102,11 @@ class Tab {
     }
   }
 
-  ready() {
-    return this.waitFor(() => document.body && document.body.dataset.ready === "true", null, "a ready editor");
+  // Waits for the editor to be ready; fails at once where it says that it
+  // could not start.
+  async ready() {
+    const said = await this.waitFor(readyOrWhyNot, null, "a ready editor");
+    if (said !== "ready") throw new Error(`${this.engine.name}: ${said}`);
   }
 
   async find(query) {
@@ -198,7 +206,7 @@ async function landedDownload(folder, what) {
       if (seen === last) return { bytes: readFileSync(join(folder, names[0])), name: names[0] };
       last = seen;
     } else last = "";
-    if (Date.now() > end) throw new Error(`${what}: no download in ${folder} (${names.join(", ")})`);
+    if (Date.now() > end) throw new Error(`${what}: no download in ${folder} within ${STEP_MS} ms (${names.join(", ")})`);
     await new Promise((r) => setTimeout(r, 100));
   }
 }
@@ -222,7 +230,7 @@ function firefoxFor(engine, colorScheme, fontSize) {
     };
     if (fontSize) prefs["font.size.variable.x-western"] = fontSize;
     engine.firefoxes.set(key, puppeteer.launch({
-      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: 30000, extraPrefsFirefox: prefs,
+      browser: "firefox", executablePath: FIREFOX, headless: true, timeout: START_MS, extraPrefsFirefox: prefs,
     }));
   }
   return engine.firefoxes.get(key);
@@ -286,14 +294,11 @@ function watchErrors() {
 
 class WebKitTab extends Tab {
   async start({ width, height, colorScheme, fontSize }) {
-    // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
-    // that starts it.
     // MiniBrowser takes no default text size.
     if (fontSize) throw new Error("webkit: MiniBrowser cannot be given the browser's text size");
-    const options = { binary: colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER, args: ["--automation"] };
-    const caps = new Capabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": options });
-    this.driver = await timeLimit(new Builder().usingServer(this.engine.server).withCapabilities(caps).build(),
-      60000, "webkit: a new session"); // MiniBrowser starts slowly on a busy machine
+    // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
+    // that starts it.
+    this.driver = await this.engine.newSession(colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER);
     await this.driver.manage().setTimeouts({ script: STEP_MS, pageLoad: 30000 });
     // Its window goes no narrower than 447 px, and its own bars take some of
     // its height: a narrower or a low page (a phone on its side) is a frame.
@@ -376,7 +381,7 @@ export async function startEngine(name) {
       executablePath: chromiumPath(),
       args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
         "--disable-component-update", "--disable-sync"],
-      timeout: 30000,
+      timeout: START_MS,
     });
     engine.stopBrowser = () => engine.browser.close();
     TabKind = ChromiumTab;
@@ -392,27 +397,57 @@ export async function startEngine(name) {
       { stdio: ["ignore", "ignore", "ignore", "pipe"] });
     engine.processes.push(xvfb);
     const display = await timeLimit(new Promise((resolve) => xvfb.stdio[3].on("data", (d) => resolve(String(d).trim()))),
-      10000, "Xvfb");
+      START_MS, "Xvfb giving its display number");
     // Downloads go to the XDG download folder.
     const config = join(dir, "config");
     mkdirSync(config);
     writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${engine.downloads}"\n`);
     engine.darkBrowser = join(dir, "minibrowser-dark");
     writeFileSync(engine.darkBrowser, `#!/bin/sh\nGTK_THEME=Adwaita:dark exec "${MINIBROWSER}" "$@"\n`, { mode: 0o755 });
-    const port = await freePort();
-    const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
-      env: { ...process.env, DISPLAY: `:${display}`, XDG_CONFIG_HOME: config, HOME: dir }, stdio: "ignore",
-    });
-    engine.processes.push(driver);
-    engine.server = `http://127.0.0.1:${port}`;
-    const end = Date.now() + 10000;
-    for (;;) {
-      const up = await fetch(`${engine.server}/status`).then((r) => r.ok, () => false);
-      if (up) break;
-      if (Date.now() > end) throw new Error("WebKitWebDriver did not start");
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    engine.stopBrowser = async () => {};
+    // WebKitWebDriver in a process group of its own, which its MiniBrowsers
+    // join: stopping the group ends them all.
+    let driver;
+    const startDriver = async () => {
+      const port = await freePort();
+      driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
+        env: { ...process.env, DISPLAY: `:${display}`, XDG_CONFIG_HOME: config, HOME: dir }, stdio: "ignore",
+        detached: true,
+      });
+      engine.server = `http://127.0.0.1:${port}`;
+      const end = Date.now() + START_MS;
+      for (;;) {
+        const up = await fetch(`${engine.server}/status`).then((r) => r.ok, () => false);
+        if (up) break;
+        if (Date.now() > end) throw new Error(`WebKitWebDriver did not answer at ${engine.server}/status in ${START_MS} ms`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    };
+    const stopDriver = () => {
+      try {
+        process.kill(-driver.pid, "SIGKILL");
+      } catch {}
+    };
+    await startDriver();
+    process.once("exit", stopDriver);
+    engine.newSession = async (binary) => {
+      const caps = new Capabilities({ browserName: "MiniBrowser",
+        "webkitgtk:browserOptions": { binary, args: ["--automation"] } });
+      for (let attempt = 1; ; attempt++) {
+        const pending = new Builder().usingServer(engine.server).withCapabilities(caps).build();
+        try {
+          return await timeLimit(pending, SESSION_MS,
+            `webkit: a new session (MiniBrowser starting), try ${attempt} of ${SESSION_TRIES}`);
+        } catch (e) {
+          if (attempt === SESSION_TRIES || !/no answer/.test(e.message)) throw e;
+          // The session that did not come up goes with its driver (which
+          // holds one session at a time).
+          Promise.resolve(pending).catch(() => {});
+          stopDriver();
+          await startDriver();
+        }
+      }
+    };
+    engine.stopBrowser = async () => stopDriver();
     TabKind = WebKitTab;
   } else throw new Error(`no engine ${name}`);
 

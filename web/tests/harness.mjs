@@ -16,6 +16,13 @@ export const dist = join(root, "dist", "web");
 export const nativeBuild = process.env.QUILLFEN_NATIVE_BUILD || join(root, "build", "native");
 export const tool = join(nativeBuild, "tools", "page_edits", "quillfen_page_edits");
 
+// The bound of a start that is slow only because the machine is busy (a
+// browser, WebKitWebDriver and its MiniBrowser, the page's server): room to
+// spare over the longest seen with every core kept busy by another process
+// (README, "How long the tests take"). What the page does once it runs keeps
+// the tests' own, shorter bounds.
+export const START_MS = 120000;
+
 export const KIND = { nesticle: 1, nnnesterj: 2, fceultra: 3, nestopia: 4, newer: 5 };
 
 // A folder of the test's own, removed when the test process ends.
@@ -34,7 +41,8 @@ export function privateDir(tag) {
 export function startServer() {
   const server = spawn(process.execPath, [join(root, "web", "serve.mjs"), dist, "0"], { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start")), 10000);
+    const timer = setTimeout(() => reject(new Error(`the page's server did not say where it serves in ${START_MS} ms`)),
+      START_MS);
     server.stdout.on("data", (data) => {
       const found = String(data).match(/serving (http:\S+)/);
       if (found) {
@@ -59,11 +67,19 @@ export function launch() {
     executablePath: chromiumPath(),
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
-    timeout: 30000,
+    timeout: START_MS,
   });
 }
 
-// A page on the editor, ready; every request it makes is kept in `requests`.
+// "ready" once the editor is ready, the page's words where it says that it
+// could not start, or false while it is still starting. Runs in the page.
+export function readyOrWhyNot() {
+  if (document.body && document.body.dataset.ready === "true") return "ready";
+  const text = document.querySelector("#loading")?.textContent || "";
+  return text.startsWith("The editor could not start.") && text;
+}
+
+// A page on the editor, ready (failing at once where it cannot start); every request it makes is kept in `requests`.
 // With `fileAccess: false` the page has no File System Access API, so that
 // it opens through its file input and saves by download.
 export async function openPage(browser, url,
@@ -84,7 +100,8 @@ export async function openPage(browser, url,
   });
   page.setDefaultTimeout(10000);
   await page.goto(url);
-  await page.waitForSelector("body[data-ready=true]");
+  const said = await (await page.waitForFunction(readyOrWhyNot)).jsonValue();
+  if (said !== "ready") throw new Error(said);
   return page;
 }
 
