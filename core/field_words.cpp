@@ -1,4 +1,5 @@
 #include "field_words.h"
+#include "word_text.h"
 
 #include <cstring>
 
@@ -36,46 +37,6 @@ const RefusalRow kRefusalRows[] = {
 };
 
 const char kLetterRange[] = "the game's names have only the letters A to Z and a to z and the digits 0 to 9.";
-
-// ---- text pieces ------------------------------------------------------------------
-
-struct Out {
-    char* chars;
-    std::size_t room;
-    std::size_t length;
-};
-
-Out startOut(char* chars, std::size_t room)
-{
-    if (room > 0)
-        chars[0] = '\0';
-    return {chars, room, 0};
-}
-
-void put(Out& out, const char* piece, std::size_t count)
-{
-    for (std::size_t i = 0; i < count && piece[i] && out.length + 1 < out.room; ++i)
-        out.chars[out.length++] = piece[i];
-    if (out.room > 0)
-        out.chars[out.length] = '\0';
-}
-
-void put(Out& out, const char* piece)
-{
-    put(out, piece, std::strlen(piece));
-}
-
-void putNumber(Out& out, std::uint32_t value)
-{
-    char digits[11];
-    int at = sizeof digits - 1;
-    digits[at] = '\0';
-    do {
-        digits[--at] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    put(out, digits + at);
-}
 
 // ---- typed text -----------------------------------------------------------------
 
@@ -200,26 +161,26 @@ TypedNumber readTypedNumber(const char* text, NumberField field, std::uint32_t& 
 
 void describeTypedNumber(NumberField field, TypedNumber why, std::uint32_t held, char* out, std::size_t room)
 {
-    Out text = startOut(out, room);
+    WordText text = startWords(out, room);
     for (const RefusalRow& row : kRefusalRows) {
         if (row.why != why)
             continue;
-        put(text, row.before);
-        put(text, numberName(field));
-        put(text, " takes 0 to ");
-        putNumber(text, mostOf(field));
-        put(text, row.after);
-        putNumber(text, held);
-        put(text, ".");
+        addWords(text, row.before);
+        addWords(text, numberName(field));
+        addWords(text, " takes 0 to ");
+        addNumber(text, mostOf(field));
+        addWords(text, row.after);
+        addNumber(text, held);
+        addWords(text, ".");
     }
 }
 
 void describeLeaveQuestion(const char* fileName, char* out, std::size_t room)
 {
-    Out text = startOut(out, room);
-    put(text, "Save the changes to ");
-    put(text, fileName);
-    put(text, "?");
+    WordText text = startWords(out, room);
+    addWords(text, "Save the changes to ");
+    addWords(text, fileName);
+    addWords(text, "?");
 }
 
 int describeHeroMisfits(const char* typed, MisfitsEnd end, char* out, std::size_t room)
@@ -241,22 +202,22 @@ int describeHeroMisfits(const char* typed, MisfitsEnd end, char* out, std::size_
     }
     if (count == 0)
         return 0;
-    Out text = startOut(out, room);
-    put(text, "The hero's name cannot hold ");
+    WordText text = startWords(out, room);
+    addWords(text, "The hero's name cannot hold ");
     for (int i = 0; i < count; ++i) {
         if (i > 0)
-            put(text, i + 1 == count ? " and " : ", ");
-        put(text, "\"");
-        put(text, reinterpret_cast<const char*>(found[i]), static_cast<std::size_t>(lengths[i]));
-        put(text, "\"");
+            addWords(text, i + 1 == count ? " and " : ", ");
+        addWords(text, "\"");
+        addWords(text, reinterpret_cast<const char*>(found[i]), static_cast<std::size_t>(lengths[i]));
+        addWords(text, "\"");
     }
-    put(text, ": ");
-    put(text, kLetterRange);
+    addWords(text, ": ");
+    addWords(text, kLetterRange);
     if (end == MisfitsEnd::KeptAsBlanks) {
-        put(text, count == 1 ? " It is kept as a blank." : " They are kept as blanks.");
+        addWords(text, count == 1 ? " It is kept as a blank." : " They are kept as blanks.");
         return count;
     }
-    put(text, "\n\nGo back and change the name? No keeps ");
-    put(text, count == 1 ? "it as a blank." : "each of them as a blank.");
+    addWords(text, "\n\nGo back and change the name? No keeps ");
+    addWords(text, count == 1 ? "it as a blank." : "each of them as a blank.");
     return count;
 }

@@ -1,4 +1,5 @@
 #include "file_words.h"
+#include "word_text.h"
 
 namespace {
 
@@ -160,57 +161,24 @@ const FileStepWords* rowFor(FileAct act, FileFault fault)
 
 // ---- putting the words together ----------------------------------------------
 
-struct Text {
-    char* out;
-    std::size_t room;
-    std::size_t length;
-};
-
-void add(Text& text, const char* piece)
-{
-    while (*piece && text.length + 1 < text.room)
-        text.out[text.length++] = *piece++;
-    text.out[text.length] = '\0';
-}
-
 // `words` with each '@' replaced by `detail`.
-void addWithDetail(Text& text, const char* words, const char* detail)
+void addWithDetail(WordText& text, const char* words, const char* detail)
 {
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
         if (*c == '@') {
-            add(text, detail);
+            addWords(text, detail);
         } else {
             piece[0] = *c;
-            add(text, piece);
+            addWords(text, piece);
         }
     }
 }
 
-void addNumber(Text& text, std::size_t value)
+void addBytes(WordText& text, std::size_t bytes)
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    char piece[2] = {'\0', '\0'};
-    int group = n % 3 == 0 ? 3 : n % 3;
-    while (n > 0) {
-        piece[0] = digits[--n];
-        add(text, piece);
-        if (--group == 0 && n > 0) {
-            add(text, ",");
-            group = 3;
-        }
-    }
-}
-
-void addBytes(Text& text, std::size_t bytes)
-{
-    addNumber(text, bytes);
-    add(text, bytes == 1 ? " byte" : " bytes");
+    addNumber(text, bytes, true);
+    addWords(text, bytes == 1 ? " byte" : " bytes");
 }
 
 }  // namespace
@@ -273,19 +241,19 @@ bool hasFileWords(FileAct act, FileFault fault)
 void describeFileStep(FileAct act, FileFault fault, const char* detail, bool fileWasThere, char* out,
                       std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     const FileStepWords* row = rowFor(act, fault);
     if (!row)
         row = rowFor(act, FileFault::Unknown);
     if (act == FileAct::Save)
-        add(text, "The file was not saved. ");
+        addWords(text, "The file was not saved. ");
     else if (act == FileAct::PutBack)
-        add(text, "The file was not put back. ");
+        addWords(text, "The file was not put back. ");
     addWithDetail(text, row->happened, detail ? detail : "");
-    add(text, "\n\n");
+    addWords(text, "\n\n");
     if (act == FileAct::PutBack && !fileWasThere && fault != FileFault::Folder && fault != FileFault::WrittenWrong)
-        add(text, "Nothing was written: there is still no file of this name.");
+        addWords(text, "Nothing was written: there is still no file of this name.");
     else
         addWithDetail(text, row->became, detail ? detail : "");
     addWithDetail(text, row->todo, detail ? detail : "");
@@ -294,83 +262,83 @@ void describeFileStep(FileAct act, FileFault fault, const char* detail, bool fil
 void describePutBackQuestion(const char* name, const FileLook& look, const char* detail, std::size_t bytes,
                              bool savedSince, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
-    add(text, "Put back ");
-    add(text, name);
-    add(text, " as it was when you opened it?\n\nNow: ");
+    addWords(text, "Put back ");
+    addWords(text, name);
+    addWords(text, " as it was when you opened it?\n\nNow: ");
     switch (look.now) {
     case FileNow::AsOpened:
     case FileNow::AsSaved:
-        add(text, savedSince ? "it holds the edits you saved." : "it holds what it held when you opened it.");
+        addWords(text, savedSince ? "it holds the edits you saved." : "it holds what it held when you opened it.");
         break;
     case FileNow::Changed:
-        add(text, savedSince ? "it has changed since your last save: an emulator may have saved a newer state into it."
+        addWords(text, savedSince ? "it has changed since your last save: an emulator may have saved a newer state into it."
                              : "it has changed since you opened it: an emulator may have saved a newer state into it.");
         break;
     case FileNow::OtherEmulator:
-        add(text, "it is ");
-        add(text, detail);
-        add(text, ": another emulator has saved its own state in its place.");
+        addWords(text, "it is ");
+        addWords(text, detail);
+        addWords(text, ": another emulator has saved its own state in its place.");
         break;
     case FileNow::Damaged:
-        add(text, "it no longer reads as a state. ");
-        add(text, detail);
+        addWords(text, "it no longer reads as a state. ");
+        addWords(text, detail);
         break;
     case FileNow::CutShort:
-        add(text, "it is cut short: ");
+        addWords(text, "it is cut short: ");
         addBytes(text, look.size);
-        add(text, ", too short for the chosen emulator's layout.");
+        addWords(text, ", too short for the chosen emulator's layout.");
         break;
-    case FileNow::Gone: add(text, "there is no file of this name: it was moved, renamed or deleted."); break;
-    case FileNow::Folder: add(text, "there is a folder of this name, where the file was."); break;
-    case FileNow::Unreadable: add(text, "it cannot be read: another program may be holding it."); break;
+    case FileNow::Gone: addWords(text, "there is no file of this name: it was moved, renamed or deleted."); break;
+    case FileNow::Folder: addWords(text, "there is a folder of this name, where the file was."); break;
+    case FileNow::Unreadable: addWords(text, "it cannot be read: another program may be holding it."); break;
     }
-    add(text, "\nAfter: ");
-    add(text, look.now == FileNow::Gone ? "the file is made again at its place, as you opened it, byte for byte ("
+    addWords(text, "\nAfter: ");
+    addWords(text, look.now == FileNow::Gone ? "the file is made again at its place, as you opened it, byte for byte ("
                                         : "it holds the file as you opened it, byte for byte (");
     addBytes(text, bytes);
-    add(text, look.now == FileNow::Gone || look.now == FileNow::AsOpened ? ")." : "); what it holds now is lost.");
-    add(text, "\n\nNo writes nothing.");
+    addWords(text, look.now == FileNow::Gone || look.now == FileNow::AsOpened ? ")." : "); what it holds now is lost.");
+    addWords(text, "\n\nNo writes nothing.");
 }
 
 void describeCopy(CopyKind kind, int save, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     switch (kind) {
-    case CopyKind::AsOpened: add(text, "as opened"); break;
+    case CopyKind::AsOpened: addWords(text, "as opened"); break;
     case CopyKind::BeforeSave:
-        add(text, "before save ");
-        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1));
+        addWords(text, "before save ");
+        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1), true);
         break;
-    case CopyKind::BeforePutBack: add(text, "before Put back"); break;
+    case CopyKind::BeforePutBack: addWords(text, "before Put back"); break;
     }
 }
 
 void describeCopyHolds(CopyKind kind, int save, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     switch (kind) {
-    case CopyKind::AsOpened: add(text, "as it was when you opened it"); break;
+    case CopyKind::AsOpened: addWords(text, "as it was when you opened it"); break;
     case CopyKind::BeforeSave:
-        add(text, "as it was just before save ");
-        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1));
+        addWords(text, "as it was just before save ");
+        addNumber(text, static_cast<std::size_t>(save > 0 ? save : 1), true);
         break;
-    case CopyKind::BeforePutBack: add(text, "as it was just before a put back"); break;
+    case CopyKind::BeforePutBack: addWords(text, "as it was just before a put back"); break;
     }
 }
 
 void describeNothingToPutBack(const char* name, NothingSince since, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
-    add(text, "There is nothing to put back: ");
-    add(text, name);
+    addWords(text, "There is nothing to put back: ");
+    addWords(text, name);
     switch (since) {
-    case NothingSince::Opened: add(text, " has not been saved since you opened it."); break;
-    case NothingSince::Saved: add(text, " holds what it held when you opened it, byte for byte."); break;
-    case NothingSince::PutBack: add(text, " is already back as it was when you opened it."); break;
+    case NothingSince::Opened: addWords(text, " has not been saved since you opened it."); break;
+    case NothingSince::Saved: addWords(text, " holds what it held when you opened it, byte for byte."); break;
+    case NothingSince::PutBack: addWords(text, " is already back as it was when you opened it."); break;
     }
 }

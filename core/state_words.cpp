@@ -1,6 +1,7 @@
 #include "state_words.h"
 
 #include "newer_state_io.h"
+#include "word_text.h"
 
 #include <cstring>
 
@@ -205,41 +206,28 @@ const ReasonWords* reasonWords(FormatError reason, StateFormat format)
 
 // ---- putting the words together ---------------------------------------------------
 
-struct Text {
-    char* out;
-    std::size_t room;
-    std::size_t length;
-};
-
-void add(Text& text, const char* piece)
-{
-    while (*piece && text.length + 1 < text.room)
-        text.out[text.length++] = *piece++;
-    text.out[text.length] = '\0';
-}
-
 // Whether what was added so far ends a sentence (or is nothing yet).
-bool atSentenceStart(const Text& text)
+bool atSentenceStart(const WordText& text)
 {
     return text.length == 0 || (text.length >= 2 && text.out[text.length - 1] == ' ' &&
                                 (text.out[text.length - 2] == '.' || text.out[text.length - 2] == '\n'));
 }
 
-void addClause(Text& text, EntryClause clause, int kind)
+void addClause(WordText& text, EntryClause clause, int kind)
 {
     const char* before = clause.before;
     if (atSentenceStart(text) && *before >= 'a' && *before <= 'z') {
         const char first[2] = {static_cast<char>(*before - 'a' + 'A'), '\0'};
-        add(text, first);
+        addWords(text, first);
         ++before;
     }
-    add(text, before);
-    add(text, entryName(kind));
-    add(text, clause.after);
+    addWords(text, before);
+    addWords(text, entryName(kind));
+    addWords(text, clause.after);
 }
 
 // `words` with each '@' replaced by the clause for `kind`.
-void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
+void addWithEntry(WordText& text, const char* words, EntryClause clause, int kind)
 {
     char piece[2] = {'\0', '\0'};
     for (const char* c = words; *c; ++c) {
@@ -247,10 +235,10 @@ void addWithEntry(Text& text, const char* words, EntryClause clause, int kind)
             if (kind >= kKindNesticle)
                 addClause(text, clause, kind);
             else
-                add(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
+                addWords(text, atSentenceStart(text) ? "Use its emulator's entry" : "use its emulator's entry");
         } else {
             piece[0] = *c;
-            add(text, piece);
+            addWords(text, piece);
         }
     }
 }
@@ -276,7 +264,7 @@ const char* entryName(int kind)
 namespace {
 
 // The reason of `row`, with the entry it names, after what `text` holds.
-void addReason(Text& text, const ReasonWords* row, StateFormat format, EntryClause clause)
+void addReason(WordText& text, const ReasonWords* row, StateFormat format, EntryClause clause)
 {
     if (!row)
         return;
@@ -288,7 +276,7 @@ void addReason(Text& text, const ReasonWords* row, StateFormat format, EntryClau
 
 void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     addReason(text, reasonWords(reason, format), format, clause);
 }
@@ -298,9 +286,9 @@ void describeDamage(StateFormat format, FormatError reason, char* out, std::size
     // The bytes of no state at all: which entry might read them is beside
     // the point for a file the editor holds a copy of.
     if (reason == FormatError::NotRecognised && format == StateFormat::Unknown) {
-        Text text = {out, room, 0};
+        WordText text = startWords(out, room);
         out[0] = '\0';
-        add(text, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
+        addWords(text, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
         return;
     }
     describeReason(format, reason, {"", ""}, out, room);
@@ -312,47 +300,47 @@ void describeDamage(StateFormat format, FormatError reason, char* out, std::size
 
 void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     if (const ReasonWords* row = reasonWords(reason, format))
-        add(text, row->cause);
+        addWords(text, row->cause);
 }
 
 void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     const ReasonWords* row = reasonWords(reason, format);
     const char* looks = row && row->looks ? row->looks : stateFormatName(format);
     if (*looks) {
-        add(text, format == StateFormat::Unknown && !(row && row->looks) ? "This file is " : "This file looks like ");
-        add(text, looks);
-        add(text, ". ");
+        addWords(text, format == StateFormat::Unknown && !(row && row->looks) ? "This file is " : "This file looks like ");
+        addWords(text, looks);
+        addWords(text, ". ");
     }
     addReason(text, row, format, clause);
 }
 
 void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
-    add(text, "This file is now ");
-    add(text, stateFormatName(now));
-    add(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
+    addWords(text, "This file is now ");
+    addWords(text, stateFormatName(now));
+    addWords(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
               "writes nothing into another emulator's state. To edit the state it holds now, open it again.");
 }
 
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
-    add(text, "This file looks like ");
-    add(text, format == StateFormat::Nestopia && !nestopiaUe ? "a state of the original Nestopia" : stateFormatName(format));
-    add(text, ", not a state of ");
-    add(text, entryName(kind));
-    add(text, ". ");
+    addWords(text, "This file looks like ");
+    addWords(text, format == StateFormat::Nestopia && !nestopiaUe ? "a state of the original Nestopia" : stateFormatName(format));
+    addWords(text, ", not a state of ");
+    addWords(text, entryName(kind));
+    addWords(text, ". ");
     addClause(text, clause, entryReading({format, nestopiaUe}));
-    add(text, ".");
+    addWords(text, ".");
 }
 
 namespace {
@@ -384,39 +372,24 @@ const SignWords kSignWords[] = {
     {kSignFlags, "the hero's sex or an in-stock flag is neither 0 nor 1"},
 };
 
-void addNumber(Text& text, unsigned value)
-{
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    char piece[2] = {'\0', '\0'};
-    while (n > 0) {
-        piece[0] = digits[--n];
-        add(text, piece);
-    }
-}
-
 // "the hero's name is "Solo" and the levels are 12, 15, ... and 33"
-void addReading(Text& text, const NesticleLook& look)
+void addReading(WordText& text, const NesticleLook& look)
 {
     char name[kHeroNameCodes + 1];
     std::memcpy(name, look.hero.chars, sizeof name);
     for (int i = kHeroNameCodes - 1; i >= 0 && name[i] == ' '; --i)
         name[i] = '\0';
     if (name[0]) {
-        add(text, "the hero's name is \"");
-        add(text, name);
-        add(text, "\"");
+        addWords(text, "the hero's name is \"");
+        addWords(text, name);
+        addWords(text, "\"");
     } else {
-        add(text, "the hero's name is blank");
+        addWords(text, "the hero's name is blank");
     }
-    add(text, " and the levels are ");
+    addWords(text, " and the levels are ");
     for (int m = 0; m < kPartySize; ++m) {
         if (m > 0)
-            add(text, m == kPartySize - 1 ? " and " : ", ");
+            addWords(text, m == kPartySize - 1 ? " and " : ", ");
         addNumber(text, look.levels[m]);
     }
 }
@@ -425,73 +398,73 @@ void addReading(Text& text, const NesticleLook& look)
 
 void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     const char* mark = "";
     for (const MarkWords& row : kMarkWords)
         if (row.kind == kind)
             mark = row.mark;
-    add(text, "This file does not begin with ");
-    add(text, mark);
-    add(text, ", as every state of ");
-    add(text, entryName(kind));
-    add(text, " does: it is no such state. A Nesticle state begins with no mark of its own: if it is one, ");
+    addWords(text, "This file does not begin with ");
+    addWords(text, mark);
+    addWords(text, ", as every state of ");
+    addWords(text, entryName(kind));
+    addWords(text, " does: it is no such state. A Nesticle state begins with no mark of its own: if it is one, ");
     addClause(text, clause, kKindNesticle);
-    add(text, ".");
+    addWords(text, ".");
 }
 
 bool describeOtherKindOfFile(ByteSpan head, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     const char* kind = fileKindOf(head);
     if (!kind)
         return false;
-    add(text, "This is ");
-    add(text, kind);
-    add(text, ", not a save state.");
+    addWords(text, "This is ");
+    addWords(text, kind);
+    addWords(text, ", not a save state.");
     return true;
 }
 
 void describeShortLayout(StateFormat format, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
-    add(text, "This file looks like ");
-    add(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
-    add(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
+    addWords(text, "This file looks like ");
+    addWords(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
+    addWords(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
 }
 
 void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)
 {
-    Text text = {out, room, 0};
+    WordText text = startWords(out, room);
     out[0] = '\0';
     if (look.fit == NesticleFit::NoState) {
         if (look.reason == FormatError::OtherKindOfFile) {
-            add(text, "This is ");
-            add(text, look.fileKind);
-            add(text, ", not a save state.");
+            addWords(text, "This is ");
+            addWords(text, look.fileKind);
+            addWords(text, ", not a save state.");
         } else if (look.reason == FormatError::TooLarge) {
-            add(text, "This file is far too large to be a Nesticle save state (those are some 23 KB), and it "
+            addWords(text, "This file is far too large to be a Nesticle save state (those are some 23 KB), and it "
                       "begins with no other emulator's mark.");
         } else if (const ReasonWords* row = reasonWords(look.reason, StateFormat::Unknown)) {
-            add(text, row->text);
+            addWords(text, row->text);
         }
         return;
     }
     if (byItsBytes)
-        add(text, "This file carries no emulator's mark, as only a Nesticle save state has none. ");
+        addWords(text, "This file carries no emulator's mark, as only a Nesticle save state has none. ");
     if (look.fit == NesticleFit::Fits) {
-        add(text, "Read as a Nesticle state, it looks like one of this game: ");
+        addWords(text, "Read as a Nesticle state, it looks like one of this game: ");
         addReading(text, look);
-        add(text, ".\n\nOpen it as a Nesticle state?");
+        addWords(text, ".\n\nOpen it as a Nesticle state?");
         return;
     }
-    add(text, byItsBytes ? "But it does not look like a Nesticle state of this game. Read as one, "
+    addWords(text, byItsBytes ? "But it does not look like a Nesticle state of this game. Read as one, "
                          : "This file does not look like a Nesticle save state of this game. Read as one, ");
     addReading(text, look);
     // What does not fit, one sign a line.
-    add(text, ". What does not fit:");
+    addWords(text, ". What does not fit:");
     int count = 0;
     for (const SignWords& row : kSignWords)
         count += (look.doubts & row.sign) != 0;
@@ -499,9 +472,9 @@ void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std:
     for (const SignWords& row : kSignWords) {
         if (!(look.doubts & row.sign))
             continue;
-        add(text, "\n- ");
-        add(text, row.words);
-        add(text, ++named == count ? "." : ";");
+        addWords(text, "\n- ");
+        addWords(text, row.words);
+        addWords(text, ++named == count ? "." : ";");
     }
-    add(text, "\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
+    addWords(text, "\n\nOpen it as a Nesticle state anyway? A save would write the editor's values into those places.");
 }
