@@ -11,7 +11,9 @@
 // scheme asked, each engine's own way (chromium's emulation; firefox's pref
 // layout.css.prefers-color-scheme.content-override, which needs a browser
 // of its own; WebKit's GTK theme), and with the browser's default text size
-// at `fontSize` px where given (chromium and firefox). A tab narrower than WebKit's
+// at `fontSize` px where given (chromium's font sizes, firefox's pref
+// font.size.variable.x-western, WebKit's settings through a GTK module of
+// ours, web/tests/webkit-text-size.c). A tab narrower than WebKit's
 // window can be (447 px) shows the page in a frame of that width inside a
 // page of the test server (serve the page with `frames: true` and
 // NARROW_FRAME), and every step acts inside the frame; so does one lower
@@ -26,10 +28,11 @@
 import { chromium as playwrightChromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Capabilities, Key } from "selenium-webdriver";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromiumPath, privateDir, readyOrWhyNot, START_MS } from "./harness.mjs";
 import { makeEdits, TABS } from "./edits.mjs";
 
@@ -37,6 +40,7 @@ export const ENGINES = ["chromium", "firefox", "webkit"];
 const FIREFOX = process.env.QUILLFEN_FIREFOX || "/usr/bin/firefox-esr";
 const WEBKIT_DRIVER = process.env.QUILLFEN_WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver";
 const MINIBROWSER = process.env.QUILLFEN_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const TEXT_SIZE_MODULE = join(dirname(fileURLToPath(import.meta.url)), "webkit-text-size.c");
 const WEBKIT_NARROWEST = 447;
 const WEBKIT_LOWEST = 480;
 const STEP_MS = 15000;
@@ -294,11 +298,7 @@ function watchErrors() {
 
 class WebKitTab extends Tab {
   async start({ width, height, colorScheme, fontSize }) {
-    // MiniBrowser takes no default text size.
-    if (fontSize) throw new Error("webkit: MiniBrowser cannot be given the browser's text size");
-    // The dark scheme is GTK's dark theme, given to MiniBrowser by a script
-    // that starts it.
-    this.driver = await this.engine.newSession(colorScheme === "dark" ? this.engine.darkBrowser : MINIBROWSER);
+    this.driver = await this.engine.newSession(this.engine.browserFor(colorScheme, fontSize));
     await this.driver.manage().setTimeouts({ script: STEP_MS, pageLoad: 30000 });
     // Its window goes no narrower than 447 px, and its own bars take some of
     // its height: a narrower or a low page (a phone on its side) is a frame.
@@ -402,8 +402,30 @@ export async function startEngine(name) {
     const config = join(dir, "config");
     mkdirSync(config);
     writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${engine.downloads}"\n`);
-    engine.darkBrowser = join(dir, "minibrowser-dark");
-    writeFileSync(engine.darkBrowser, `#!/bin/sh\nGTK_THEME=Adwaita:dark exec "${MINIBROWSER}" "$@"\n`, { mode: 0o755 });
+    // The dark scheme is GTK's dark theme, and a default text size comes from
+    // a GTK module of ours (MiniBrowser's command line takes none), each given
+    // to MiniBrowser by a script that starts it.
+    const browsers = new Map();
+    engine.browserFor = (colorScheme, fontSize) => {
+      const dark = colorScheme === "dark";
+      if (!dark && !fontSize) return MINIBROWSER;
+      const key = `minibrowser-${dark ? "dark" : "light"}-${fontSize || "default"}`;
+      if (browsers.has(key)) return browsers.get(key);
+      const env = dark ? ["GTK_THEME=Adwaita:dark"] : [];
+      if (fontSize) {
+        const module = join(dir, "webkit-text-size.so");
+        if (!existsSync(module)) {
+          execFileSync("cc", ["-shared", "-fPIC", "-O2", "-Wall", "-Werror", "-o", module, TEXT_SIZE_MODULE,
+            "-ldl", "-l:libgtk-3.so.0", "-l:libgobject-2.0.so.0"], { stdio: ["ignore", "ignore", "pipe"] });
+        }
+        env.push(`GTK_MODULES="${module}"`, `QUILLFEN_FONT_SIZE=${fontSize}`,
+          `QUILLFEN_MONO_SIZE=${Math.round(fontSize * 13 / 16)}`);
+      }
+      const path = join(dir, key);
+      writeFileSync(path, `#!/bin/sh\n${env.join(" ")} exec "${MINIBROWSER}" "$@"\n`, { mode: 0o755 });
+      browsers.set(key, path);
+      return path;
+    };
     // WebKitWebDriver in a process group of its own, which its MiniBrowsers
     // join: stopping the group ends them all.
     let driver;

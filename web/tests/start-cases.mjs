@@ -277,8 +277,7 @@ export function startCases(name, cases) {
     }
   });
 
-  const sized = name === "webkit" && !missing ? { skip: "MiniBrowser cannot be given the browser's text size" } : options;
-  test(`${name}: with the browser's text at 150 %, the page at 360 px holds, Save in reach`, sized, async () => {
+  test(`${name}: with the browser's text at 150 %, the page at 360 px holds, Save in reach`, options, async () => {
     const tab = await cases.engine.newTab({ ...PHONE, fontSize: 24 });
     try {
       await tab.goto(cases.server.url);
