@@ -242,7 +242,6 @@ void describeFileStep(FileAct act, FileFault fault, const char* detail, bool fil
                       std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     const FileStepWords* row = rowFor(act, fault);
     if (!row)
         row = rowFor(act, FileFault::Unknown);
@@ -263,7 +262,6 @@ void describePutBackQuestion(const char* name, const FileLook& look, const char*
                              bool savedSince, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addWords(text, "Put back ");
     addWords(text, name);
     addWords(text, " as it was when you opened it?\n\nNow: ");
@@ -305,7 +303,6 @@ void describePutBackQuestion(const char* name, const FileLook& look, const char*
 void describeCopy(CopyKind kind, int save, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     switch (kind) {
     case CopyKind::AsOpened: addWords(text, "as opened"); break;
     case CopyKind::BeforeSave:
@@ -319,7 +316,6 @@ void describeCopy(CopyKind kind, int save, char* out, std::size_t room)
 void describeCopyHolds(CopyKind kind, int save, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     switch (kind) {
     case CopyKind::AsOpened: addWords(text, "as it was when you opened it"); break;
     case CopyKind::BeforeSave:
@@ -333,7 +329,6 @@ void describeCopyHolds(CopyKind kind, int save, char* out, std::size_t room)
 void describeNothingToPutBack(const char* name, NothingSince since, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addWords(text, "There is nothing to put back: ");
     addWords(text, name);
     switch (since) {

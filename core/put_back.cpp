@@ -2,6 +2,7 @@
 
 #include "file_whole.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,12 +21,7 @@ std::shared_ptr<const Located> foundIn(const FileSnapshot& copy)
 
 bool same(ByteSpan now, const Bytes& bytes)
 {
-    if (now.size != bytes.size())
-        return false;
-    for (std::size_t i = 0; i < now.size; ++i)
-        if (now.data[i] != bytes[i])
-            return false;
-    return true;
+    return now.size == bytes.size() && std::equal(bytes.begin(), bytes.end(), now.data);
 }
 
 }  // namespace

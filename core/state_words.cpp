@@ -277,7 +277,6 @@ void addReason(WordText& text, const ReasonWords* row, StateFormat format, Entry
 void describeReason(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addReason(text, reasonWords(reason, format), format, clause);
 }
 
@@ -287,7 +286,6 @@ void describeDamage(StateFormat format, FormatError reason, char* out, std::size
     // the point for a file the editor holds a copy of.
     if (reason == FormatError::NotRecognised && format == StateFormat::Unknown) {
         WordText text = startWords(out, room);
-        out[0] = '\0';
         addWords(text, "Its first bytes are those of no save state the editor reads: it may have been overwritten.");
         return;
     }
@@ -301,7 +299,6 @@ void describeDamage(StateFormat format, FormatError reason, char* out, std::size
 void describeCause(StateFormat format, FormatError reason, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     if (const ReasonWords* row = reasonWords(reason, format))
         addWords(text, row->cause);
 }
@@ -309,7 +306,6 @@ void describeCause(StateFormat format, FormatError reason, char* out, std::size_
 void describeRefusal(StateFormat format, FormatError reason, EntryClause clause, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     const ReasonWords* row = reasonWords(reason, format);
     const char* looks = row && row->looks ? row->looks : stateFormatName(format);
     if (*looks) {
@@ -323,7 +319,6 @@ void describeRefusal(StateFormat format, FormatError reason, EntryClause clause,
 void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addWords(text, "This file is now ");
     addWords(text, stateFormatName(now));
     addWords(text, ": another emulator has saved its own state in its place since it was opened, and the editor "
@@ -333,7 +328,6 @@ void describeOtherEmulator(StateFormat now, char* out, std::size_t room)
 void describeForeign(StateFormat format, bool nestopiaUe, int kind, EntryClause clause, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addWords(text, "This file looks like ");
     addWords(text, format == StateFormat::Nestopia && !nestopiaUe ? "a state of the original Nestopia" : stateFormatName(format));
     addWords(text, ", not a state of ");
@@ -399,7 +393,6 @@ void addReading(WordText& text, const NesticleLook& look)
 void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     const char* mark = "";
     for (const MarkWords& row : kMarkWords)
         if (row.kind == kind)
@@ -416,7 +409,6 @@ void describeMissingMark(int kind, EntryClause clause, char* out, std::size_t ro
 bool describeOtherKindOfFile(ByteSpan head, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     const char* kind = fileKindOf(head);
     if (!kind)
         return false;
@@ -429,7 +421,6 @@ bool describeOtherKindOfFile(ByteSpan head, char* out, std::size_t room)
 void describeShortLayout(StateFormat format, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     addWords(text, "This file looks like ");
     addWords(text, format == StateFormat::Nestopia ? "a state of the original Nestopia" : stateFormatName(format));
     addWords(text, ", but it is too short to be one: it ends before the last of that layout's blocks.");
@@ -438,7 +429,6 @@ void describeShortLayout(StateFormat format, char* out, std::size_t room)
 void describeNesticle(const NesticleLook& look, bool byItsBytes, char* out, std::size_t room)
 {
     WordText text = startWords(out, room);
-    out[0] = '\0';
     if (look.fit == NesticleFit::NoState) {
         if (look.reason == FormatError::OtherKindOfFile) {
             addWords(text, "This is ");

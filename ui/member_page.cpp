@@ -81,16 +81,27 @@ bool readPage(HWND dialog, const PartyMember& member, bool telling, PageNumbers&
     return readWide(kWideCount - 1);
 }
 
-// The inventory byte slot `slot`'s list and box stand for; -1 while the
-// list has no selection (the byte is kept).
-int pageItem(HWND dialog, int slot)
+// Puts what the page shows into `state`: `numbers`, read from its boxes,
+// into the shown member (of `state`) and the party's gold and coins, and
+// each inventory list with its "Equipped" box into its slot (a list with no
+// selection keeps its byte).
+void applyPage(HWND dialog, const PageNumbers& numbers, GameState& state)
 {
-    int item = listSelection(dialog, IDC_ITEM1 + slot);
-    if (item < 0)
-        return -1;
-    if (isChecked(dialog, IDC_EQUIPPED1 + slot))
-        item += kEquippedBit;
-    return item & 0xFF;
+    PartyMember& member = state.party[editorContext.currentMember];
+    for (int slot = 0; slot < kInventorySlots; ++slot) {
+        int item = listSelection(dialog, IDC_ITEM1 + slot);
+        if (item < 0)
+            continue;
+        if (isChecked(dialog, IDC_EQUIPPED1 + slot))
+            item += kEquippedBit;
+        member.items[slot] = static_cast<std::uint8_t>(item & 0xFF);
+    }
+    for (int i = 0; i < kStatCount; ++i)
+        member.*(kStatBoxes[i].field) = static_cast<std::uint8_t>(numbers.stats[i]);
+    for (int i = 0; i < kWideCount; ++i)
+        member.*(kWideBoxes[i].field) = numbers.wide[i];
+    for (int i = 0; i < kPartyCount; ++i)
+        state.*(kPartyBoxes[i].field) = numbers.party[i];
 }
 
 bool memberShown()
@@ -131,21 +142,10 @@ bool storeMember(HWND dialog)
 {
     if (!memberShown())
         return true;
-    PartyMember& member = gameState.party[editorContext.currentMember];
     PageNumbers numbers;
-    if (!readPage(dialog, member, true, numbers))
+    if (!readPage(dialog, gameState.party[editorContext.currentMember], true, numbers))
         return false;  // nothing stored
-    for (int slot = 0; slot < kInventorySlots; ++slot) {
-        int item = pageItem(dialog, slot);
-        if (item >= 0)
-            member.items[slot] = static_cast<std::uint8_t>(item);
-    }
-    for (int i = 0; i < kStatCount; ++i)
-        member.*(kStatBoxes[i].field) = static_cast<std::uint8_t>(numbers.stats[i]);
-    for (int i = 0; i < kWideCount; ++i)
-        member.*(kWideBoxes[i].field) = numbers.wide[i];
-    for (int i = 0; i < kPartyCount; ++i)
-        gameState.*(kPartyBoxes[i].field) = numbers.party[i];
+    applyPage(dialog, numbers, gameState);
     return true;
 }
 
@@ -153,23 +153,10 @@ bool pageDiffers(HWND dialog)
 {
     if (!memberShown())
         return false;
-    const PartyMember& member = gameState.party[editorContext.currentMember];
     PageNumbers numbers;
-    if (!readPage(dialog, member, false, numbers))
+    if (!readPage(dialog, gameState.party[editorContext.currentMember], false, numbers))
         return true;  // a box holds what its field cannot take: typed, not stored
-    for (int slot = 0; slot < kInventorySlots; ++slot) {
-        int item = pageItem(dialog, slot);
-        if (item >= 0 && item != member.items[slot])
-            return true;
-    }
-    for (int i = 0; i < kStatCount; ++i)
-        if (numbers.stats[i] != member.*(kStatBoxes[i].field))
-            return true;
-    for (int i = 0; i < kWideCount; ++i)
-        if (numbers.wide[i] != member.*(kWideBoxes[i].field))
-            return true;
-    for (int i = 0; i < kPartyCount; ++i)
-        if (numbers.party[i] != gameState.*(kPartyBoxes[i].field))
-            return true;
-    return false;
+    GameState stored = gameState;
+    applyPage(dialog, numbers, stored);
+    return !sameGameState(stored, gameState);
 }

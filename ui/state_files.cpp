@@ -360,7 +360,6 @@ void lookDetail(const FileLook& look, char* out, std::size_t room)
         describeDamage(look.format, look.reason, out, room);
 }
 
-
 }  // namespace
 
 // Stepped through by character, as a byte of a backslash's value may end a
